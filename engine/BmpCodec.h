@@ -1,0 +1,30 @@
+#pragma once
+// The BMP disguise: a fixed 118-byte bitmap header in front of a file's bytes, and the bytes
+// taken out again, streamed in chunks with progress, cancel and atomic output.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "CodecTypes.h"
+
+namespace angoka {
+
+inline constexpr std::size_t kBmpHeaderSize = 118;
+// The header as hex text (236 digits): a 640 x 480, 4-bit bitmap header with its colour table.
+extern const char16_t kBmpHeaderHex[];
+const std::array<std::uint8_t, kBmpHeaderSize>& BmpHeader();
+
+// The path cut back to and including its last "."; nothing when it has no ".".
+std::optional<std::u16string> DottedStem(const std::u16string& path);
+
+// Header + every byte of `source`. Outcomes: Ok, SourceMissing, DestinationIsFolder, IoError, Cancelled.
+Result WrapBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
+               const Progress& progress = {}, const OutputOptions& output = {});
+// Every byte after the first 118. Outcomes: Ok, SourceMissing, BmpTooShort, DestinationIsFolder,
+// IoError, Cancelled.
+Result ExtractBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
+                  const Progress& progress = {}, const OutputOptions& output = {});
+
+}  // namespace angoka
