@@ -1,6 +1,8 @@
 // qivg: the command-line tool. Signals only set the stop request; the run ends itself.
+#include <clocale>
 #include <csignal>
 
+#include "Language.h"
 #include "Qivg.h"
 #include "TtyTerminal.h"
 
@@ -16,6 +18,9 @@ void RequestStop(int) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Messages and help in the user's language.
+    std::setlocale(LC_ALL, "");
+    angoka::cli::UseCatalogues(angoka::cli::CatalogueFolder());
     // A file-size limit ends a write with EFBIG and a message, not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};

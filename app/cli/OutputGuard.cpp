@@ -32,7 +32,7 @@ OutputGuard::OutputGuard(const std::vector<FileJob>& jobs) {
 
 std::string OutputGuard::Refusal(const fs::path& input, const fs::path& output) const {
     const std::optional<FileIdentity> identity = IdentityOf(output);
-    if (identity && identity == IdentityOf(input)) return ToUtf8(kOutputIsSource);
+    if (identity && identity == IdentityOf(input)) return kOutputIsSource.str();
     if (IsWritten(output, identity)) return WrittenThisRunText(Printable(output.native()));
     if (IsInput(identity)) return InputOfThisRunText(Printable(output.native()));
     return {};
@@ -42,7 +42,7 @@ std::string OutputGuard::Refusal(const fs::path& input, int output) const {
     struct stat info {};
     if (::fstat(output, &info) != 0 || !S_ISREG(info.st_mode)) return {};
     const std::optional<FileIdentity> identity = FileIdentity{info.st_dev, info.st_ino};
-    return identity == IdentityOf(input) ? ToUtf8(kOutputIsSource) : std::string();
+    return identity == IdentityOf(input) ? kOutputIsSource.str() : std::string();
 }
 
 void OutputGuard::Written(const fs::path& output) {

@@ -5,7 +5,6 @@
 #include "Errors.h"
 #include "ExitStatus.h"
 #include "FormatRules.h"
-#include "Messages.h"
 #include "Password.h"
 #include "QivgCodec.h"
 #include "RunError.h"
@@ -41,7 +40,7 @@ void CheckBeforeStart(const Options& options, const Console& console) {
         throw RunError{kExitUsage, std::string(kStdoutIsTerminal)};
     if (options.name) {
         if (const Outcome check = CheckStoredName(FromUtf8(*options.name)); check != Outcome::Ok) {
-            throw RunError{kExitUsage, ToUtf8(OutcomeText(check))};
+            throw RunError{kExitUsage, OutcomeMessage(check).str()};
         }
     }
 }
@@ -127,7 +126,7 @@ int RunFiles(const Options& options, const Console& console, Reporter& reporter,
         RunOne(context, job);
     }
     if (cancel.load()) {
-        if (!reporter.Interrupted()) reporter.RunMessage(ToUtf8(kCancelled));
+        if (!reporter.Interrupted()) reporter.RunMessage(OutcomeMessage(Outcome::Cancelled).str());
         return kExitInterrupted;
     }
     reporter.Summary();
@@ -157,7 +156,7 @@ int RunQivg(const std::vector<std::string>& args, const Console& console, const 
         reporter.RunMessage(MessageFor(IoFailure(error)));
         return ExitStatusFor(IoFailure(error).outcome);
     } catch (const CharsetError&) {
-        reporter.RunMessage(ToUtf8(OutcomeText(Outcome::CharsetUnavailable)));
+        reporter.RunMessage(OutcomeMessage(Outcome::CharsetUnavailable));
         return ExitStatusFor(Outcome::CharsetUnavailable);
     }
 }

@@ -165,21 +165,24 @@ TEST(CommandLine, HelpNamesTheCommandsExitStatusesAndWhatTheFormatIsNot) {
     EXPECT_NE(run.out.find("age や GnuPG"), std::string::npos);
 }
 
-// The help is what the golden files in tests/cli/golden hold, byte for byte, so that a change to
-// it is seen and the manual pages and the README are brought along. ANGOKA_UPDATE_GOLDEN=1 writes
-// them anew from the help as it is.
+// The help in each language is what the golden files in tests/cli/golden/<language> hold, byte
+// for byte, so that a change to it is seen and the manual pages and the README are brought along.
+// ANGOKA_UPDATE_GOLDEN=1 writes them anew from the help as it is.
 TEST(CommandLine, HelpIsTheGoldenFiles) {
     const bool update = std::getenv("ANGOKA_UPDATE_GOLDEN") != nullptr;
-    for (const std::string command : {"", "encrypt", "decrypt", "test", "wrap", "extract"}) {
-        SCOPED_TRACE(command);
-        Cli cli;
-        const CliRun run = cli.Run(command.empty() ? std::vector<std::string>{"--help"}
-                                                   : std::vector<std::string>{command, "--help"});
-        ASSERT_EQ(run.status, 0);
-        const fs::path golden =
-            fs::path(ANGOKA_GOLDEN_DIR) / ("help-" + (command.empty() ? "qivg" : command) + ".txt");
-        if (update) WriteFile(golden, run.out);
-        EXPECT_EQ(run.out, ReadFileIfAny(golden).value_or("(no golden file)"));
+    for (const std::string language : {"en", "ja"}) {
+        for (const std::string command : {"", "encrypt", "decrypt", "test", "wrap", "extract"}) {
+            SCOPED_TRACE(language + " " + command);
+            Cli cli;
+            cli.language = language;
+            const CliRun run = cli.Run(command.empty() ? std::vector<std::string>{"--help"}
+                                                       : std::vector<std::string>{command, "--help"});
+            ASSERT_EQ(run.status, 0);
+            const fs::path golden = fs::path(ANGOKA_GOLDEN_DIR) / language /
+                                    ("help-" + (command.empty() ? "qivg" : command) + ".txt");
+            if (update) WriteFile(golden, run.out);
+            EXPECT_EQ(run.out, ReadFileIfAny(golden).value_or("(no golden file)"));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ProcessSupport.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,17 +10,54 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 
 namespace angoka::testing {
 namespace {
 
-[[noreturn]] void ExecQivg(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(QIVG_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QIVG_PROGRAM, argv.data());
-    ::_exit(127);
+// The environment of this process with the locale's variables as `locale` says.
+std::vector<std::string> EnvironmentFor(const ChildLocale& locale) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name != "LANG" && name != "LANGUAGE" && !name.starts_with("LC_")) environment.emplace_back(entry);
+    }
+    if (!locale.locale.empty()) {
+        environment.push_back("LANG=" + locale.locale);
+        environment.push_back("LC_ALL=" + locale.locale);
+    }
+    if (!locale.language.empty()) environment.push_back("LANGUAGE=" + locale.language);
+    return environment;
 }
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Made before fork, so that the child only calls execve.
+class Exec {
+public:
+    Exec(const std::vector<std::string>& args, const ChildLocale& locale)
+        : args_(args), environment_(EnvironmentFor(locale)) {
+        args_.insert(args_.begin(), QIVG_PROGRAM);
+        argv_ = Pointers(args_);
+        envp_ = Pointers(environment_);
+    }
+    [[noreturn]] void Run() const {
+        ::execve(QIVG_PROGRAM, argv_.data(), envp_.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<std::string> args_;
+    std::vector<std::string> environment_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
 
 int StatusOf(int waited) {
     if (WIFEXITED(waited)) return WEXITSTATUS(waited);
@@ -58,7 +96,15 @@ void Drain(int out, int err, ProcessRun& run) {
 
 }  // namespace
 
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input) {
+bool HasLocale(const std::string& locale) {
+    const locale_t found = ::newlocale(LC_ALL_MASK, locale.c_str(), nullptr);
+    if (found) ::freelocale(found);
+    return found != nullptr;
+}
+
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input,
+                      const ChildLocale& locale) {
+    const Exec exec(args, locale);
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
@@ -68,7 +114,7 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& i
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        ExecQivg(args);
+        exec.Run();
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -82,10 +128,11 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& i
     return run;
 }
 
-PtyProcess::PtyProcess(const std::vector<std::string>& args) {
+PtyProcess::PtyProcess(const std::vector<std::string>& args, const ChildLocale& locale) {
+    const Exec exec(args, locale);
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ < 0) throw std::runtime_error("forkpty");
-    if (pid_ == 0) ExecQivg(args);
+    if (pid_ == 0) exec.Run();
 }
 
 PtyProcess::~PtyProcess() {
