@@ -101,11 +101,13 @@ public:
         command->group(Message("Commands").str());
         command->footer((password ? kPasswordNote.str() : std::string()) + Footer());
         command->set_help_flag("-h,--help", Message("show this help and exit").str());
+        Version(command);
         return command;
     }
 
+    // -V and --version, for qivg and after each command.
     static void Version(CLI::App* app) {
-        app->set_version_flag("--version", std::string(kProgramName) + " (angoka) " + ANGOKA_VERSION,
+        app->set_version_flag("-V,--version", std::string(kProgramName) + " (angoka) " + ANGOKA_VERSION,
                               Message("show the version and exit").str());
     }
 

@@ -117,27 +117,36 @@ TEST(CommandLine, ExtensionLosesOneLeadingDot) {
     }
 }
 
+// -V and --version, before a command or after one, whatever else the command line holds.
 TEST(CommandLine, VersionIsTheProjects) {
-    Cli cli;
-    const CliRun run = cli.Run({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string("qivg (angoka) ") + ANGOKA_VERSION + "\n");
+    const std::vector<std::string> cases[] = {
+        {"--version"}, {"-V"}, {"decrypt", "-V"}, {"wrap", "--version"}, {"test", "-k", "3", "-V", "a.qivg"}};
+    for (const auto& args : cases) {
+        Cli cli;
+        const CliRun run = cli.Run(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        EXPECT_EQ(run.out, std::string("qivg (angoka) ") + ANGOKA_VERSION + "\n") << args.back();
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 // Every option a command takes, as the manual pages and scripts spell it.
 const std::map<std::string, std::vector<std::string>> kOptionsOf = {
     {"encrypt",
      {"-k,--inkey", "-n,--rounds", "--name", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force",
-      "-q,--quiet", "--password-file", "-h,--help"}},
+      "-q,--quiet", "--password-file", "-h,--help", "-V,--version"}},
     {"decrypt",
      {"-k,--inkey", "-n,--rounds", "--no-stored-name", "-o,--output", "-d,--output-dir", "-r,--recursive",
-      "-f,--force", "-q,--quiet", "--password-file", "--find-settings", "-h,--help"}},
+      "-f,--force", "-q,--quiet", "--password-file", "--find-settings", "-h,--help", "-V,--version"}},
     {"test",
      {"-k,--inkey", "-n,--rounds", "-r,--recursive", "-q,--quiet", "--password-file", "--find-settings",
-      "-h,--help"}},
-    {"wrap", {"-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help"}},
+      "-h,--help", "-V,--version"}},
+    {"wrap",
+     {"-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help",
+      "-V,--version"}},
     {"extract",
-     {"--ext", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help"}},
+     {"--ext", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help",
+      "-V,--version"}},
 };
 
 TEST(CommandLine, EachCommandsHelpNamesEachOfItsOptions) {
