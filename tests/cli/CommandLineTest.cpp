@@ -166,7 +166,7 @@ TEST(CommandLine, HelpNamesTheCommandsExitStatusesAndWhatTheFormatIsNot) {
     const CliRun run = cli.Run({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const auto& entry : kOptionsOf) EXPECT_NE(run.out.find("  " + entry.first + " "), std::string::npos);
-    for (const char* status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 "}) {
+    for (const char* status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 ", "  141 ", "  143 "}) {
         EXPECT_NE(run.out.find(status), std::string::npos) << status;
     }
     EXPECT_NE(run.out.find("--version"), std::string::npos);
