@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -11,7 +10,6 @@ namespace angoka {
 namespace {
 
 constexpr const char* kNarrowCharset = "CP932";
-std::atomic<const char*> narrowCharset{kNarrowCharset};
 
 // A high surrogate followed by a low one, in UTF-16LE bytes.
 bool IsSurrogatePair(const char* units) {
@@ -71,22 +69,15 @@ private:
     iconv_t cd_;
 };
 
-// One converter per thread and direction, made again when the character set is switched.
+// One converter per thread and direction.
 Converter& ConverterFor(bool toNarrow) {
-    struct Slot {
-        const char* charset = nullptr;
-        std::unique_ptr<Converter> converter;
-    };
-    thread_local Slot slots[2];
-    Slot& slot = slots[toNarrow ? 1 : 0];
-    const char* charset = narrowCharset.load();
-    if (slot.charset != charset || !slot.converter) {
-        slot.converter.reset();
-        slot.converter = toNarrow ? std::make_unique<Converter>(charset, "UTF-16LE")
-                                  : std::make_unique<Converter>("UTF-16LE", charset);
-        slot.charset = charset;
+    thread_local std::unique_ptr<Converter> converters[2];
+    std::unique_ptr<Converter>& converter = converters[toNarrow ? 1 : 0];
+    if (!converter) {
+        converter = toNarrow ? std::make_unique<Converter>(kNarrowCharset, "UTF-16LE")
+                             : std::make_unique<Converter>("UTF-16LE", kNarrowCharset);
     }
-    return *slot.converter;
+    return *converter;
 }
 
 bool IsAscii(char16_t c) {
@@ -158,10 +149,6 @@ void NarrowUnitCounter::Feed(std::string_view bytes) {
 std::size_t NarrowUnitCounter::Finish() {
     impl_->Convert(true);
     return impl_->units;
-}
-
-void SetNarrowCharsetForTesting(const char* name) {
-    narrowCharset.store(name ? name : kNarrowCharset);
 }
 
 }  // namespace angoka

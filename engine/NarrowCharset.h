@@ -39,8 +39,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// For tests: the character set that iconv is asked for in place of CP932, so that a missing
-// converter can be shown; nullptr restores CP932.
-void SetNarrowCharsetForTesting(const char* name);
-
 }  // namespace angoka
