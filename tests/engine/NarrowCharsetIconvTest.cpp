@@ -100,9 +100,9 @@ TEST(NarrowCharsetAgainstIconv, EveryCodePointAloneAndAmongItsNeighbours) {
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         const std::u16string text = CodePoint(c);  // a surrogate code point is a lone surrogate
         mismatches.Check("ToNarrow", text, ToNarrow(text), IconvToNarrow(text));
-        // Runs of 256 code points: a substitution in the middle of text, again and again.
+        // Runs of 16 code points: substitutions in the middle of text, again and again.
         run += text;
-        if ((c & 0xFF) == 0xFF) {
+        if ((c & 0xF) == 0xF) {
             mismatches.Check("ToNarrow", run, ToNarrow(run), IconvToNarrow(run));
             run.clear();
         }
