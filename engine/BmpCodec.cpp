@@ -48,7 +48,7 @@ public:
 Result CopyAfter(const std::filesystem::path& source, const std::filesystem::path& destination,
                  std::uint64_t offset, std::string_view prefix, Outcome shorter, const Progress& progress,
                  const WriteOptions& output) {
-    return Guarded(source, [&] {
+    return Guarded([&] {
         SourceFile in;
         if (Result r = OpenAtLeast(in, source, offset, shorter); !r.ok()) return r;
         FileSink out(destination, WithSourceMode(output, in));

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-
 namespace angoka {
 
 std::string ToNarrow(std::u16string_view text);

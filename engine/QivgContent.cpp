@@ -38,7 +38,7 @@ Result DecodeContent(const OpenedQivg& opened, DecryptConversion& conversion, Si
 Result WriteQivg(const OpenedQivg& opened, const std::filesystem::path& output, const Progress& progress,
                  const WriteOptions& options) {
     if (!opened.result.ok()) return opened.result;
-    return Guarded(opened.request.source, [&] {
+    return Guarded([&] {
         FileSink out(output, WithSourceMode(options, *opened.source));
         DecryptConversion conversion(opened, out);
         return DecodeContent(opened, conversion, out, progress, output);
@@ -49,7 +49,7 @@ Result StreamQivg(const OpenedQivg& opened, int fd, const Progress& progress, st
                   const std::filesystem::path& fdName) {
     if (contentBytes) *contentBytes = 0;
     if (!opened.result.ok()) return opened.result;
-    return Guarded(opened.request.source, [&] {
+    return Guarded([&] {
         DescriptorSink out(fd, fdName);
         DecryptConversion conversion(opened, out);
         const Result result = DecodeContent(opened, conversion, out, progress, opened.request.source);

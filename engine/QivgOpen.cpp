@@ -61,7 +61,7 @@ public:
           reader_(std::max(kNameLimit, passwordLimit_ + 1)) {}
 
     // TooShort, WrongPassword, ErrorPayload, NotQivg, Truncated, Cancelled or Ok. Throws
-    // FileError and CharsetError.
+    // FileError.
     Outcome Run() {
         const std::uint64_t rounds =
             static_cast<std::uint64_t>(std::max(request_.rounds, 0)) + kEnvelopeRounds;
@@ -291,7 +291,7 @@ bool HasQivgShape(const std::filesystem::path& path, const Prefix& prefix) {
 OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
     OpenedQivg opened;
     opened.request = request;
-    opened.result = Guarded(request.source, [&] {
+    opened.result = Guarded([&] {
         auto file = std::make_shared<SourceFile>();
         if (Result r = file->Open(request.source); !r.ok()) return r;
         const HeadSource source = FileSource(*file);
@@ -310,7 +310,7 @@ OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
 
 FoundSettings FindSettings(const std::filesystem::path& path, std::u16string_view password) {
     FoundSettings found;
-    found.result = Guarded(path, [&] {
+    found.result = Guarded([&] {
         SourceFile file;
         if (Result r = file.Open(path); !r.ok()) return r;
         const Prefix prefix(file, password.size());
