@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "IconvNarrow.h"
 #include "NarrowCharset.h"
@@ -68,30 +67,29 @@ std::u16string CodePoint(char32_t c) {
             static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
 
-// What NarrowUnitCounter gives for `bytes` fed in pieces cut at `cuts` (ascending).
-std::size_t CountInPieces(std::string_view bytes, const std::vector<std::size_t>& cuts) {
+// What NarrowUnitCounter gives for `bytes` fed in two pieces cut at `cut`.
+std::size_t CountInTwoPieces(std::string_view bytes, std::size_t cut) {
     NarrowUnitCounter counter;
-    std::size_t from = 0;
-    for (std::size_t cut : cuts) {
-        counter.Feed(bytes.substr(from, cut - from));
-        from = cut;
-    }
-    counter.Feed(bytes.substr(from));
+    counter.Feed(bytes.substr(0, cut));
+    counter.Feed(bytes.substr(cut));
+    return counter.Finish();
+}
+
+std::size_t CountByteByByte(std::string_view bytes) {
+    NarrowUnitCounter counter;
+    for (std::size_t i = 0; i < bytes.size(); ++i) counter.Feed(bytes.substr(i, 1));
     return counter.Finish();
 }
 
 // Every way of reading `bytes` compared with iconv: as a whole, whether whole, and counted in
-// pieces at every cut and byte by byte.
+// two pieces cut anywhere and byte by byte.
 void CheckBytes(Mismatches& mismatches, std::string_view bytes) {
     const std::u16string expected = IconvFromNarrow(bytes);
     mismatches.Check("FromNarrow", bytes, FromNarrow(bytes), expected);
     mismatches.Check("IsWholeNarrow", bytes, IsWholeNarrow(bytes), IconvIsWholeNarrow(bytes, expected));
-    std::vector<std::size_t> everyByte;
-    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-        mismatches.Check("NarrowUnitCounter", bytes, CountInPieces(bytes, {cut}), expected.size());
-        everyByte.push_back(cut);
-    }
-    mismatches.Check("NarrowUnitCounter", bytes, CountInPieces(bytes, everyByte), expected.size());
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+        mismatches.Check("NarrowUnitCounter", bytes, CountInTwoPieces(bytes, cut), expected.size());
+    mismatches.Check("NarrowUnitCounter", bytes, CountByteByByte(bytes), expected.size());
 }
 
 TEST(NarrowCharsetAgainstIconv, EveryCodePointAloneAndAmongItsNeighbours) {

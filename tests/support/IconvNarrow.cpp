@@ -30,7 +30,7 @@ public:
     // skipped by `unitSize` bytes and `question` ('?' in the target encoding) stands in its place.
     std::string Run(std::string_view in, std::size_t unitSize, std::string_view question) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out(in.size() * 2 + 16, '\0');
+        std::string out(in.size() * 2 + 8, '\0');  // grows when iconv says E2BIG
         auto* src = const_cast<char*>(in.data());
         std::size_t srcLeft = in.size();
         std::size_t done = 0;
