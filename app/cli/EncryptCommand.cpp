@@ -16,12 +16,8 @@ namespace {
 // The stored name as a decryption will read it back, when that differs from the name: the
 // narrow character set has no form for some of its characters, which it stores as "?".
 std::optional<std::u16string> AsReadBack(const std::u16string& name) {
-    try {
-        if (FitsNarrow(name)) return std::nullopt;
-        return FromNarrow(ToNarrow(name));
-    } catch (const CharsetError&) {
-        return std::nullopt;  // the encryption itself says so
-    }
+    if (FitsNarrow(name)) return std::nullopt;
+    return FromNarrow(ToNarrow(name));
 }
 
 // The name stored inside: --name, the file's own name, or none for standard input.

@@ -164,9 +164,6 @@ int RunQivg(const std::vector<std::string>& args, const Console& console, const 
     } catch (const FileError& error) {  // what a command let through, as its outcome says it
         reporter.RunMessage(MessageFor(IoFailure(error)));
         return ExitStatusFor(IoFailure(error).outcome);
-    } catch (const CharsetError&) {
-        reporter.RunMessage(ToUtf8(OutcomeText(Outcome::CharsetUnavailable)));
-        return ExitStatusFor(Outcome::CharsetUnavailable);
     }
 }
 
