@@ -31,7 +31,6 @@ enum class Outcome {
     PasswordTooLong,     // encrypt: more characters than kPasswordLimit
     UnstorableName,      // encrypt: a stored name with a CR or LF, or too long to be read back
     TooFewRounds,        // encrypt: fewer than the envelope's three round keys
-    CharsetUnavailable,  // the system cannot convert to or from the narrow character set
     DestinationIsFolder,
     DestinationExists,   // the output exists and replacing it was not allowed
     DestinationNotFile,  // the output is a device, FIFO or socket
@@ -48,8 +47,9 @@ struct Result {
     std::string reason() const { return error ? error.message() : std::string(); }
 };
 
-// Progress and cancel: `report` gets (bytes done, bytes total) after every chunk; `cancel`
-// is checked between chunks. Both may be left empty. Never touches a window.
+// Progress and cancel: `report` gets (bytes done, bytes total) after every chunk, the total 0
+// when it is unknown (a stream); `cancel` is checked between chunks. Both may be left empty. Never touches a
+// window.
 struct Progress {
     std::function<void(std::uint64_t done, std::uint64_t total)> report;
     const std::atomic<bool>* cancel = nullptr;

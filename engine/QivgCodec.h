@@ -16,12 +16,14 @@
 
 #include "CodecTypes.h"
 #include "Nibbles.h"
+#include "SourceFile.h"
+#include "Transfer.h"
 
 namespace angoka {
 
 struct EncryptRequest {
-    std::filesystem::path source;
-    std::filesystem::path destination;
+    Source source;
+    Destination destination;
     std::u16string password;    // see CheckPassword
     std::u16string storedName;  // the name the envelope carries (the source's base name; see StorableName)
     std::int32_t inKey = 0;
@@ -37,8 +39,8 @@ inline constexpr std::size_t kPasswordLimit = 1024;
 // A password that a .qivg file can hold and give back: Ok, EmptyPassword, UnstorablePassword
 // (a character with no narrow form, a CR or an LF) or PasswordTooLong (over kPasswordLimit).
 Outcome CheckPassword(std::u16string_view password);
-// A stored name that a .qivg file can hold and give back: Ok, UnstorableName (a CR or LF, or
-// longer than a reader accepts) or CharsetUnavailable.
+// A stored name that a .qivg file can hold and give back: Ok or UnstorableName (a CR or LF, or
+// longer than a reader accepts).
 Outcome CheckStoredName(std::u16string_view name);
 // Everything EncryptFile checks before it reads or writes anything: the password, the stored
 // name and the round keys (TooFewRounds: fewer than the envelope's three).
@@ -50,16 +52,14 @@ Result EncryptFile(const EncryptRequest& request, const Progress& progress = {},
                    const WriteOptions& output = {});
 
 struct DecryptRequest {
-    std::filesystem::path source;
+    Source source;
     std::u16string password;
     std::int32_t inKey = 0;
     std::int32_t rounds = 1;  // n, the extra rounds
 };
 
-class SourceFile;
-
 // What the open step found. `outcome` is Ok, SourceMissing, TooShort, WrongPassword,
-// ErrorPayload, NotQivg, Truncated, CharsetUnavailable, Cancelled or IoError; only an Ok open
+// ErrorPayload, NotQivg, Truncated, Cancelled or IoError; only an Ok open
 // may be written. It keeps the source open, so the file that was judged is the file that is
 // written, however long the caller takes in between.
 struct OpenedQivg {
@@ -76,25 +76,26 @@ struct OpenedQivg {
     std::shared_ptr<SourceFile> source;  // open from the open step to the write step
     std::uint64_t payloadOffset = 0;     // file offset of the first byte after the name line
     int envelopeShift = 0;               // added to each nibble of the file to get the envelope
+    // Whether the open step saw the file's last bytes end the envelope; a stream's end is
+    // judged when the content has streamed past (Truncated then comes from the write step).
+    bool endChecked = true;
 };
 
-// Reads only the file's first bytes (a bounded amount, checking `progress`'s cancel flag) and
-// its last two.
+// Reads only the file's first bytes (a bounded amount, checking `progress`'s cancel flag) and,
+// of a file, its last two.
 OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress = {});
 
 // Streams the content of an opened file to `output`. Outcomes: Ok, OddLength, BadHex,
-// DestinationIsFolder, IoError, Cancelled, and SourceMissing when the file went away since it
-// was opened; on every outcome but Ok the output is unchanged.
-Result WriteQivg(const OpenedQivg& opened, const std::filesystem::path& output, const Progress& progress = {},
+// Truncated (a stream), DestinationIsFolder, IoError, Cancelled, and SourceMissing when the
+// file went away since it was opened; on every outcome but Ok a file output is unchanged, while
+// a descriptor has had the content up to the damage.
+Result WriteQivg(const OpenedQivg& opened, const Destination& output, const Progress& progress = {},
                  const WriteOptions& options = {});
 
-// Streams the content of an opened file to an open descriptor (standard output), or only
-// checks it when `fd` is negative; `contentBytes` gets the number of bytes that went out, and a
-// failed write names the descriptor `fdName`. Nothing is atomic here: content found damaged
-// after some bytes went out ends in OddLength or BadHex all the same, and the caller says so.
-// Outcomes as WriteQivg, without the destination ones.
-Result StreamQivg(const OpenedQivg& opened, int fd, const Progress& progress = {},
-                  std::uint64_t* contentBytes = nullptr, const std::filesystem::path& fdName = "<output>");
+// Streams the content of an opened file without writing it, to check it: outcomes as WriteQivg
+// without the destination ones; `contentBytes` gets the content's size.
+Result CheckQivg(const OpenedQivg& opened, const Progress& progress = {},
+                 std::uint64_t* contentBytes = nullptr);
 
 // Why a stored name cannot be used as a file name in a chosen folder, rule by rule; None when
 // it can. Besides being a plain name (not empty, no "/" or "\\", no control characters, no
@@ -130,8 +131,8 @@ struct QivgSettings {
 
 // Every setting in -10..10 x 1..30 under which `password` matches the stored one and the
 // format marker follows, n ascending, then InKey by distance from 0 (0, -1, 1, -2, ...).
-// Reads the file's first bytes once, never the whole file. `result` is Ok, SourceMissing,
-// CharsetUnavailable or IoError.
+// Reads the file's first bytes once, never the whole file. `result` is Ok, SourceMissing or
+// IoError.
 //
 // A setting is left out when the password is only the end of one stored under fewer rounds.
 // Undoing more rounds than a file was made with takes the first characters of its password
@@ -149,7 +150,7 @@ struct FoundSettings {
     // file at all.
     bool qivgShape = false;
 };
-FoundSettings FindSettings(const std::filesystem::path& source, std::u16string_view password);
+FoundSettings FindSettings(const Source& source, std::u16string_view password);
 
 // What a password mismatch is reported as, given what the finder saw in the same file:
 // NotQivg when the file has the shape of a .qivg file under no setting, else WrongPassword.

@@ -82,12 +82,7 @@ void CheckNoStrayFiles() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DecryptInput input = DecryptInput::Parse(data, size);
-    std::u16string password;
-    try {
-        password = FromNarrow(input.password);
-    } catch (const CharsetError&) {
-        Fail("no CP932 converter on this machine");
-    }
+    const std::u16string password = FromNarrow(input.password);
     const fs::path source = Scratch() / "in.qivg";
     WriteFile(source, input.file);
     const fs::path outFolder = EmptyFolder("out");
@@ -106,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written.ok()) Check(result == kPrevious, "a failed write changed the output");
 
     std::uint64_t counted = 0;
-    const Result checked = StreamQivg(opened, -1, {}, &counted);
+    const Result checked = CheckQivg(opened, {}, &counted);
     Check(checked.outcome == written.outcome, "checking and writing disagree");
     if (written.ok()) Check(counted == result.size(), "the checked byte count differs from the file");
 

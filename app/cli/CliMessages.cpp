@@ -63,8 +63,6 @@ Message OutcomeMessage(Outcome outcome) {
             return Message("the file name to store holds characters that cannot be used, or is too long");
         case Outcome::TooFewRounds:
             return Message("wrong encryption count");
-        case Outcome::CharsetUnavailable:
-            return Message("this system cannot convert to or from CP932: nothing was done");
         case Outcome::DestinationIsFolder:
             return Message("cannot write the output: it is a folder");
         case Outcome::DestinationExists:

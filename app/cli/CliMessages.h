@@ -43,13 +43,15 @@ inline constexpr Message kNameNeedsOneFile = Message("--name needs exactly one F
 inline constexpr Message kOutputExcludesOutputDir = Message("-o and -d cannot be used together");
 inline constexpr Message kFindSettingsExcludesSettings =
     Message("--find-settings cannot be used with -k or -n");
-inline constexpr Message kStdoutOnlyForDecrypt = Message("-o - (standard output) is only for decrypt");
 inline constexpr Message kStdoutIsTerminal =
     Message("standard output is a terminal: not writing there; send it to a pipe or a file");
+inline constexpr Message kStdinIsTerminal =
+    Message("standard input is a terminal: not reading it; give it from a pipe or a file");
+inline constexpr Message kStandardInputTwice = Message("standard input (-) can be a FILE only once");
+inline constexpr Message kStandardInputForBoth =
+    Message("FILE - and --password-file - cannot be used together (both are standard input)");
 inline constexpr Message kBadExtension = Message("--ext needs an extension that is not empty and has no /");
 inline constexpr Message kNulInArgument = Message("an argument cannot hold a NUL character");
-inline constexpr Message kStdinIsNoFile =
-    Message("standard input (-) cannot be a FILE (write ./- for a file named -)");
 
 // Files.
 inline constexpr Message kIsFolder = Message("is a folder (add -r to work on the files in it)");
@@ -59,6 +61,7 @@ inline constexpr Message kOutputFolderMissing =
 inline constexpr Message kSystemFolderNeedsOutput =
     Message("no output is written in /dev, /proc or /sys: name one with -o or -d");
 inline constexpr Message kStandardOutput = Message("standard output");
+inline constexpr Message kStandardInput = Message("standard input");
 std::string StandardOutputFailedText(const std::error_code& error);
 // Why a stored name did not name the output: each completes "the stored name ...".
 inline constexpr Message kNameHasSeparator = Message("holds a folder separator (/ or \\)");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -38,21 +39,25 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// Made before fork, so that the child only calls execve.
+// `program` with `args`, under `locale`, with `variables` added to the environment. Made before
+// fork, so that the child only calls execve.
 class Exec {
 public:
-    Exec(const std::vector<std::string>& args, const ChildLocale& locale)
-        : args_(args), environment_(EnvironmentFor(locale)) {
-        args_.insert(args_.begin(), QIVG_PROGRAM);
+    Exec(std::string program, const std::vector<std::string>& args, const ChildLocale& locale,
+         const std::vector<std::string>& variables = {})
+        : program_(std::move(program)), args_(args), environment_(EnvironmentFor(locale)) {
+        args_.insert(args_.begin(), program_);
+        environment_.insert(environment_.end(), variables.begin(), variables.end());
         argv_ = Pointers(args_);
         envp_ = Pointers(environment_);
     }
     [[noreturn]] void Run() const {
-        ::execve(QIVG_PROGRAM, argv_.data(), envp_.data());
+        ::execve(program_.c_str(), argv_.data(), envp_.data());
         ::_exit(127);
     }
 
 private:
+    std::string program_;
     std::vector<std::string> args_;
     std::vector<std::string> environment_;
     std::vector<char*> argv_;
@@ -94,27 +99,20 @@ void Drain(int out, int err, ProcessRun& run) {
     }
 }
 
-}  // namespace
-
-bool HasLocale(const std::string& locale) {
-    const locale_t found = ::newlocale(LC_ALL_MASK, locale.c_str(), nullptr);
-    if (found) ::freelocale(found);
-    return found != nullptr;
-}
-
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input,
-                      const ChildLocale& locale) {
-    const Exec exec(args, locale);
+// Runs `exec` in a child in a session of its own (no controlling terminal: /dev/tty cannot be
+// opened), with `input` on its standard input.
+ProcessRun RunChild(const std::function<void()>& exec, const std::string& input) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+        ::setsid();
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        exec.Run();
+        exec();
+        ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -128,8 +126,32 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& i
     return run;
 }
 
+}  // namespace
+
+bool HasLocale(const std::string& locale) {
+    const locale_t found = ::newlocale(LC_ALL_MASK, locale.c_str(), nullptr);
+    if (found) ::freelocale(found);
+    return found != nullptr;
+}
+
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input,
+                      const ChildLocale& locale) {
+    const Exec exec(QIVG_PROGRAM, args, locale);
+    return RunChild([&exec] { exec.Run(); }, input);
+}
+
+ProcessRun RunShell(const std::string& script, const std::string& folder, const ChildLocale& locale) {
+    const Exec exec("/bin/bash", {"-c", script}, locale, {std::string("QIVG=") + QIVG_PROGRAM});
+    return RunChild(
+        [&] {
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            exec.Run();
+        },
+        "");
+}
+
 PtyProcess::PtyProcess(const std::vector<std::string>& args, const ChildLocale& locale) {
-    const Exec exec(args, locale);
+    const Exec exec(QIVG_PROGRAM, args, locale);
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ < 0) throw std::runtime_error("forkpty");
     if (pid_ == 0) exec.Run();

@@ -27,6 +27,10 @@ struct ProcessRun {
 ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input = "",
                       const ChildLocale& locale = {});
 
+// Runs a bash script in a session of its own, with qivg's path in $QIVG, in `folder`, standard
+// input empty: pipelines of qivg and other programs.
+ProcessRun RunShell(const std::string& script, const std::string& folder, const ChildLocale& locale = {});
+
 // Whether this machine has `locale` (the tests of Japanese need ja_JP.UTF-8, which
 // scripts/install-deps generates).
 bool HasLocale(const std::string& locale);
