@@ -32,6 +32,10 @@ constexpr Message kOutputNote = Message(
     "  content. A run never replaces its own inputs, or an output it has written, even with -f.\n"
     "  Each FILE must be a regular file. A file in /dev, /proc or /sys needs -o or -d to say where\n"
     "  its output goes.\n"
+    "  A FILE of - is standard input (once), read as it comes; its output is standard output\n"
+    "  unless -o names a file. -o - is standard output for any FILE. A file's bytes are never\n"
+    "  written to a terminal, and a .qivg file or a bitmap is not read from one. On standard\n"
+    "  output, content found damaged part-way ends the run with status 4 after what came before.\n"
     "  Progress (file, %, MB/s) is shown only when standard error is a terminal.\n"
     "\n");
 
@@ -165,7 +169,7 @@ public:
     }
 
     void Files(CLI::App* command) {
-        command->add_option("FILE", options_.files, Message("the files to work on").str())
+        command->add_option("FILE", options_.files, Message("the files to work on (- is standard input)").str())
             ->required()
             ->option_text("...");
     }
@@ -204,13 +208,15 @@ private:
 };
 
 constexpr Message kSameAsEncrypt = Message("Give the value used to encrypt");
-constexpr Message kOutputUse = Message("the output (only with one FILE; no folder is made)");
+constexpr Message kOutputUse =
+    Message("the output (only with one FILE; no folder is made). - is standard output");
 
 CLI::App* BuildEncrypt(Builder& b) {
     CLI::App* encrypt =
         b.Command("encrypt",
                   Message("encrypt each FILE into FILE.qivg beside it, storing FILE's name\n"
-                          "(or --name) inside; a character with no CP932 form is stored as '?'"),
+                          "(or --name; none for standard input) inside; a character with no\n"
+                          "CP932 form is stored as '?'"),
                   true);
     b.Settings(encrypt, Message("Decryption needs the same value"));
     b.Name(encrypt);
@@ -228,14 +234,13 @@ CLI::App* BuildDecrypt(Builder& b, Options& options) {
                           "that name is no safe file name (it holds a folder, begins with '.' or\n"
                           "'-' ...) or under --no-stored-name, the output is FILE without .qivg\n"
                           "(FILE.out when it does not end in .qivg). A symbolic link where the\n"
-                          "stored name points is never followed"),
+                          "stored name points is never followed. Standard input's name is not\n"
+                          "used: it goes to standard output, or to -o"),
                   true);
     b.Settings(decrypt, kSameAsEncrypt);
     decrypt->add_flag("--no-stored-name", options.noStoredName,
                       Message("do not name the output after the name stored inside").str());
-    b.Output(decrypt, Message("the output (only with one FILE; no folder is made). - is standard\n"
-                              "output (never a terminal; content found damaged part-way ends the run\n"
-                              "with status 4 after what came before it)"));
+    b.Output(decrypt, kOutputUse);
     b.Common(decrypt, Message("the *.qivg files"));
     b.Password(decrypt);
     b.FindSettings(decrypt);
