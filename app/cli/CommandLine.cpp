@@ -169,7 +169,8 @@ public:
     }
 
     void Files(CLI::App* command) {
-        command->add_option("FILE", options_.files, Message("the files to work on (- is standard input)").str())
+        command
+            ->add_option("FILE", options_.files, Message("the files to work on (- is standard input)").str())
             ->required()
             ->option_text("...");
     }
@@ -212,12 +213,11 @@ constexpr Message kOutputUse =
     Message("the output (only with one FILE; no folder is made). - is standard output");
 
 CLI::App* BuildEncrypt(Builder& b) {
-    CLI::App* encrypt =
-        b.Command("encrypt",
-                  Message("encrypt each FILE into FILE.qivg beside it, storing FILE's name\n"
-                          "(or --name; none for standard input) inside; a character with no\n"
-                          "CP932 form is stored as '?'"),
-                  true);
+    CLI::App* encrypt = b.Command("encrypt",
+                                  Message("encrypt each FILE into FILE.qivg beside it, storing FILE's name\n"
+                                          "(or --name; none for standard input) inside; a character with no\n"
+                                          "CP932 form is stored as '?'"),
+                                  true);
     b.Settings(encrypt, Message("Decryption needs the same value"));
     b.Name(encrypt);
     b.Output(encrypt, kOutputUse);
