@@ -30,10 +30,10 @@ const std::array<std::uint8_t, kBmpHeaderSize>& BmpHeader() {
 namespace {
 
 // Opens the source; one shorter than `offset` is refused with `shorter`.
-Result OpenAtLeast(SourceFile& in, const std::filesystem::path& source, std::uint64_t offset,
+Result OpenAtLeast(std::shared_ptr<SourceFile>& in, const Source& source, std::uint64_t offset,
                    Outcome shorter) {
-    if (Result r = in.Open(source); !r.ok()) return r;
-    if (in.size() < offset) return {shorter, source, {}};
+    if (Result r = source.Open(in); !r.ok()) return r;
+    if (in->size() < offset) return {shorter, source.path(), {}};
     return {};
 }
 
@@ -45,45 +45,45 @@ public:
 
 // Copies the source from `offset` to the end after `prefix`, chunk by chunk, into a new file
 // that replaces the destination only when complete.
-Result CopyAfter(const std::filesystem::path& source, const std::filesystem::path& destination,
-                 std::uint64_t offset, std::string_view prefix, Outcome shorter, const Progress& progress,
+Result CopyAfter(const Source& source, const Destination& destination, std::uint64_t offset,
+                 std::string_view prefix, Outcome shorter, const Progress& progress,
                  const WriteOptions& output) {
-    return Guarded(source, [&] {
-        SourceFile in;
+    return Guarded(source.path(), [&] {
+        std::shared_ptr<SourceFile> in;
         if (Result r = OpenAtLeast(in, source, offset, shorter); !r.ok()) return r;
-        FileSink out(destination, WithSourceMode(output, in));
-        out.Write(prefix.data(), prefix.size());
+        const std::unique_ptr<Sink> out = destination.Open(WithSourceMode(output, *in));
+        out->Write(prefix.data(), prefix.size());
         Copy copy;
-        return Transfer(in, offset, copy, out, progress, destination);
+        return Transfer(*in, offset, copy, *out, progress, destination.path());
     });
 }
 
 }  // namespace
 
-Result WrapBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
-               const Progress& progress, const WriteOptions& output) {
+Result WrapBmp(const Source& source, const Destination& destination, const Progress& progress,
+               const WriteOptions& output) {
     const auto& header = BmpHeader();
     return CopyAfter(source, destination, 0,
                      std::string_view(reinterpret_cast<const char*>(header.data()), header.size()),
                      Outcome::Ok, progress, output);
 }
 
-Result ExtractBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  const Progress& progress, const WriteOptions& output) {
+Result ExtractBmp(const Source& source, const Destination& destination, const Progress& progress,
+                  const WriteOptions& output) {
     return CopyAfter(source, destination, kBmpHeaderSize, {}, Outcome::BmpTooShort, progress, output);
 }
 
-Result CheckBmpToExtract(const std::filesystem::path& source) {
-    SourceFile in;
+Result CheckBmpToExtract(const Source& source) {
+    std::shared_ptr<SourceFile> in;
     return OpenAtLeast(in, source, kBmpHeaderSize, Outcome::BmpTooShort);
 }
 
-bool BeginsWithBmpHeader(const std::filesystem::path& source) {
+bool BeginsWithBmpHeader(const Source& source) {
     try {
-        SourceFile in;
-        if (!in.Open(source).ok() || in.size() < kBmpHeaderSize) return false;
+        std::shared_ptr<SourceFile> in;
+        if (!source.Open(in).ok() || in->size() < kBmpHeaderSize) return false;
         std::array<std::uint8_t, kBmpHeaderSize> head{};
-        in.ReadAt(0, head.data(), head.size());
+        in->ReadAt(0, head.data(), head.size());
         return head == BmpHeader();
     } catch (const FileError&) {
         return false;

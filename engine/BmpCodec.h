@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CodecTypes.h"
+#include "SourceFile.h"
+#include "Transfer.h"
 
 namespace angoka {
 
@@ -17,17 +19,17 @@ extern const char16_t kBmpHeaderHex[];
 const std::array<std::uint8_t, kBmpHeaderSize>& BmpHeader();
 
 // Header + every byte of `source`. Outcomes: Ok, SourceMissing, DestinationIsFolder, IoError, Cancelled.
-Result WrapBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
-               const Progress& progress = {}, const WriteOptions& output = {});
+Result WrapBmp(const Source& source, const Destination& destination, const Progress& progress = {},
+               const WriteOptions& output = {});
 // Every byte after the first 118. Outcomes: Ok, SourceMissing, BmpTooShort, DestinationIsFolder,
 // IoError, Cancelled.
-Result ExtractBmp(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  const Progress& progress = {}, const WriteOptions& output = {});
+Result ExtractBmp(const Source& source, const Destination& destination, const Progress& progress = {},
+                  const WriteOptions& output = {});
 // Whether the file begins with the 118 bytes that WrapBmp puts in front (false when it cannot
 // be read): a wrapped file, whose content `ExtractBmp` takes out.
-bool BeginsWithBmpHeader(const std::filesystem::path& source);
+bool BeginsWithBmpHeader(const Source& source);
 // What ExtractBmp refuses about its source before anything is written: Ok, SourceMissing,
 // BmpTooShort or IoError. The window asks for the extension only when this is Ok.
-Result CheckBmpToExtract(const std::filesystem::path& source);
+Result CheckBmpToExtract(const Source& source);
 
 }  // namespace angoka

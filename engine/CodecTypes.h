@@ -48,8 +48,9 @@ struct Result {
     std::string reason() const { return error ? error.message() : std::string(); }
 };
 
-// Progress and cancel: `report` gets (bytes done, bytes total) after every chunk; `cancel`
-// is checked between chunks. Both may be left empty. Never touches a window.
+// Progress and cancel: `report` gets (bytes done, bytes total) after every chunk, the total 0
+// when it is unknown (a stream); `cancel` is checked between chunks. Both may be left empty. Never touches a
+// window.
 struct Progress {
     std::function<void(std::uint64_t done, std::uint64_t total)> report;
     const std::atomic<bool>* cancel = nullptr;

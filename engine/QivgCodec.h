@@ -16,12 +16,14 @@
 
 #include "CodecTypes.h"
 #include "Nibbles.h"
+#include "SourceFile.h"
+#include "Transfer.h"
 
 namespace angoka {
 
 struct EncryptRequest {
-    std::filesystem::path source;
-    std::filesystem::path destination;
+    Source source;
+    Destination destination;
     std::u16string password;    // see CheckPassword
     std::u16string storedName;  // the name the envelope carries (the source's base name; see StorableName)
     std::int32_t inKey = 0;
@@ -50,13 +52,11 @@ Result EncryptFile(const EncryptRequest& request, const Progress& progress = {},
                    const WriteOptions& output = {});
 
 struct DecryptRequest {
-    std::filesystem::path source;
+    Source source;
     std::u16string password;
     std::int32_t inKey = 0;
     std::int32_t rounds = 1;  // n, the extra rounds
 };
-
-class SourceFile;
 
 // What the open step found. `outcome` is Ok, SourceMissing, TooShort, WrongPassword,
 // ErrorPayload, NotQivg, Truncated, CharsetUnavailable, Cancelled or IoError; only an Ok open
@@ -76,25 +76,26 @@ struct OpenedQivg {
     std::shared_ptr<SourceFile> source;  // open from the open step to the write step
     std::uint64_t payloadOffset = 0;     // file offset of the first byte after the name line
     int envelopeShift = 0;               // added to each nibble of the file to get the envelope
+    // Whether the open step saw the file's last bytes end the envelope; a stream's end is
+    // judged when the content has streamed past (Truncated then comes from the write step).
+    bool endChecked = true;
 };
 
-// Reads only the file's first bytes (a bounded amount, checking `progress`'s cancel flag) and
-// its last two.
+// Reads only the file's first bytes (a bounded amount, checking `progress`'s cancel flag) and,
+// of a file, its last two.
 OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress = {});
 
 // Streams the content of an opened file to `output`. Outcomes: Ok, OddLength, BadHex,
-// DestinationIsFolder, IoError, Cancelled, and SourceMissing when the file went away since it
-// was opened; on every outcome but Ok the output is unchanged.
-Result WriteQivg(const OpenedQivg& opened, const std::filesystem::path& output, const Progress& progress = {},
+// Truncated (a stream), DestinationIsFolder, IoError, Cancelled, and SourceMissing when the
+// file went away since it was opened; on every outcome but Ok a file output is unchanged, while
+// a descriptor has had the content up to the damage.
+Result WriteQivg(const OpenedQivg& opened, const Destination& output, const Progress& progress = {},
                  const WriteOptions& options = {});
 
-// Streams the content of an opened file to an open descriptor (standard output), or only
-// checks it when `fd` is negative; `contentBytes` gets the number of bytes that went out, and a
-// failed write names the descriptor `fdName`. Nothing is atomic here: content found damaged
-// after some bytes went out ends in OddLength or BadHex all the same, and the caller says so.
-// Outcomes as WriteQivg, without the destination ones.
-Result StreamQivg(const OpenedQivg& opened, int fd, const Progress& progress = {},
-                  std::uint64_t* contentBytes = nullptr, const std::filesystem::path& fdName = "<output>");
+// Streams the content of an opened file without writing it, to check it: outcomes as WriteQivg
+// without the destination ones; `contentBytes` gets the content's size.
+Result CheckQivg(const OpenedQivg& opened, const Progress& progress = {},
+                 std::uint64_t* contentBytes = nullptr);
 
 // Why a stored name cannot be used as a file name in a chosen folder, rule by rule; None when
 // it can. Besides being a plain name (not empty, no "/" or "\\", no control characters, no
@@ -149,7 +150,7 @@ struct FoundSettings {
     // file at all.
     bool qivgShape = false;
 };
-FoundSettings FindSettings(const std::filesystem::path& source, std::u16string_view password);
+FoundSettings FindSettings(const Source& source, std::u16string_view password);
 
 // What a password mismatch is reported as, given what the finder saw in the same file:
 // NotQivg when the file has the shape of a .qivg file under no setting, else WrongPassword.

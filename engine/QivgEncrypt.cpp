@@ -53,21 +53,21 @@ private:
 // the format marker, every nibble shifted by the sum of all rounds.
 Result Encrypt(const EncryptRequest& request, const Progress& progress, const WriteOptions& output) {
     if (const Outcome checked = CheckEncryptRequest(request); checked != Outcome::Ok) {
-        return {checked, request.source, {}};
+        return {checked, request.source.path(), {}};
     }
     // The envelope's lines first: a converter that is missing stops the run before any file.
     const std::string lines = ToNarrow(request.password) + std::string(kLineEnd) +
                               ToNarrow(request.storedName) + std::string(kLineEnd) +
                               std::string(kFormatMarker);
-    SourceFile source;
-    if (Result r = source.Open(request.source); !r.ok()) return r;
-    FileSink out(request.destination, WithSourceMode(output, source));
+    std::shared_ptr<SourceFile> source;
+    if (Result r = request.source.Open(source); !r.ok()) return r;
+    const std::unique_ptr<Sink> out = request.destination.Open(WithSourceMode(output, *source));
     int shift = 0;
     const auto header = HeaderBytes(request.rounds, request.inKey, shift);
-    out.Write(header.data(), header.size());
+    out->Write(header.data(), header.size());
     EncryptConversion conversion(shift);
-    EncryptConversion::WriteShifted(out, lines, shift);
-    return Transfer(source, 0, conversion, out, progress, request.destination);
+    EncryptConversion::WriteShifted(*out, lines, shift);
+    return Transfer(*source, 0, conversion, *out, progress, request.destination.path());
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ Outcome CheckEncryptRequest(const EncryptRequest& request) {
 }
 
 Result EncryptFile(const EncryptRequest& request, const Progress& progress, const WriteOptions& output) {
-    return Guarded(request.source, [&] { return Encrypt(request, progress, output); });
+    return Guarded(request.source.path(), [&] { return Encrypt(request, progress, output); });
 }
 
 }  // namespace angoka

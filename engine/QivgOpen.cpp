@@ -31,6 +31,10 @@ constexpr std::size_t kPayloadHead = kFormatMarker.size() + 1;
 // The longest password line of a password nobody typed here: kPasswordLimit characters of up
 // to two bytes each.
 constexpr std::size_t kPasswordLineLimit = 2 * kPasswordLimit;
+// A stream keeps its head for the open step and the finder: all they read must fit in it.
+static_assert(kMaxRounds + kEnvelopeRounds + 2 * kPasswordLimit + 1 + 2 + kNameLimit + 2 +
+                  kPayloadHeadLimit <=
+              kStreamHead);
 
 // The bytes the open step reads: the file itself, or a prefix of it held in memory.
 struct HeadSource {
@@ -152,13 +156,16 @@ private:
         return Outcome::Ok;
     }
 
-    // Every encryptor ends the last line with CR LF; without a line end the file was cut.
+    // Every encryptor ends the last line with CR LF; without a line end the file was cut. A
+    // stream's end is judged by the write step, once the content has streamed past.
     bool EndsWithLineEnd(std::uint64_t start) {
-        std::uint8_t tail[2] = {0, 0};
+        if (source_.size == kUnknownSize) return true;
+        std::uint8_t last[2] = {0, 0};
         const std::size_t count = source_.size - start >= 2 ? 2 : 1;
-        source_.read(source_.size - count, tail + 2 - count, count);
-        ShiftAll(tail, 2, shift_);
-        return tail[1] == kCR || (tail[1] == '\n' && count == 2 && tail[0] == kCR);
+        source_.read(source_.size - count, last, count);
+        FileTail tail;
+        for (std::size_t i = 0; i < count; ++i) tail.Push(last[i]);
+        return tail.EndsEnvelope(shift_);
     }
 
     const DecryptRequest& request_;
@@ -291,9 +298,9 @@ bool HasQivgShape(const std::filesystem::path& path, const Prefix& prefix) {
 OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
     OpenedQivg opened;
     opened.request = request;
-    opened.result = Guarded(request.source, [&] {
-        auto file = std::make_shared<SourceFile>();
-        if (Result r = file->Open(request.source); !r.ok()) return r;
+    opened.result = Guarded(request.source.path(), [&] {
+        std::shared_ptr<SourceFile> file;
+        if (Result r = request.source.Open(file); !r.ok()) return r;
         const HeadSource source = FileSource(*file);
         Opener opener(request, source, progress);
         const Outcome outcome = opener.Run();
@@ -302,18 +309,20 @@ OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
             opened.safeName = opened.storedName;
         opened.payloadOffset = opener.payloadOffset();
         opened.envelopeShift = opener.envelopeShift();
+        opened.endChecked = file->size() != kUnknownSize;
         if (outcome == Outcome::Ok) opened.source = std::move(file);
-        return Result{outcome, outcome == Outcome::Ok ? std::filesystem::path() : request.source, {}};
+        return Result{outcome, outcome == Outcome::Ok ? std::filesystem::path() : request.source.path(), {}};
     });
     return opened;
 }
 
-FoundSettings FindSettings(const std::filesystem::path& path, std::u16string_view password) {
+FoundSettings FindSettings(const Source& source, std::u16string_view password) {
     FoundSettings found;
+    const std::filesystem::path& path = source.path();
     found.result = Guarded(path, [&] {
-        SourceFile file;
-        if (Result r = file.Open(path); !r.ok()) return r;
-        const Prefix prefix(file, password.size());
+        std::shared_ptr<SourceFile> file;
+        if (Result r = source.Open(file); !r.ok()) return r;
+        const Prefix prefix(*file, password.size());
         for (const QivgSettings& setting : UserSettings()) {
             const DecryptRequest request{path, std::u16string(password), setting.inKey, setting.rounds};
             if (HasMarker(Opener(request, prefix.source(), {}).Run()) &&

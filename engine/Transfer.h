@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "AtomicFile.h"
@@ -38,15 +39,46 @@ private:
 };
 
 // An open descriptor (standard output), named `name` in messages; a negative one takes the bytes
-// and drops them (a check that writes nothing). Nothing is atomic here.
+// and drops them (a check that writes nothing). Nothing is atomic here. `write`, when set, makes
+// the system call (tests fail it; a caller stops a blocked write with ECANCELED).
 class DescriptorSink : public Sink {
 public:
-    DescriptorSink(int fd, std::filesystem::path name) : fd_(fd), name_(std::move(name)) {}
+    DescriptorSink(int fd, std::filesystem::path name, WriteCall write = {})
+        : fd_(fd), name_(std::move(name)), write_(std::move(write)) {}
     void Write(const void* data, std::size_t size) override;
 
 private:
     int fd_;
     std::filesystem::path name_;
+    WriteCall write_;
+};
+
+// Where a file operation writes: a file, through the output policy (a new file takes the path's
+// place only once it is complete), or an open descriptor such as standard output, which gets the
+// bytes as they come: content found damaged late has gone out in part, and the caller says so.
+class Destination {
+public:
+    Destination() = default;
+    Destination(std::filesystem::path path) : path_(std::move(path)) {}  // NOLINT: any path is a destination
+    // The descriptor `fd` (which stays the caller's), named `name` in messages.
+    static Destination Descriptor(int fd, std::filesystem::path name) {
+        Destination destination(std::move(name));
+        destination.descriptor_ = true;
+        destination.fd_ = fd;
+        return destination;
+    }
+
+    // The file, or the descriptor's name.
+    const std::filesystem::path& path() const { return path_; }
+    bool IsDescriptor() const { return descriptor_; }
+    // A new file under `options`, or the descriptor, written with `options.writer`. Throws
+    // FileError.
+    std::unique_ptr<Sink> Open(const WriteOptions& options) const;
+
+private:
+    std::filesystem::path path_;
+    bool descriptor_ = false;
+    int fd_ = -1;
 };
 
 // How a road turns the source's chunks into output.
@@ -65,7 +97,8 @@ public:
 // Streams `source` from `from` to its end through `conversion` into `out`, in chunks of at most
 // kChunkSize, and commits `out` when all went well. Outcomes: Ok, Cancelled (with `cancelled`
 // as its path) and the conversion's verdict (with the source's path); the source changing
-// under it throws FileError (Errc::SourceChanged), as do failed reads and writes.
+// under it throws FileError (Errc::SourceChanged), as do failed reads and writes. The progress
+// total of a stream that went on past its head is 0: unknown.
 Result Transfer(const SourceFile& source, std::uint64_t from, Conversion& conversion, Sink& out,
                 const Progress& progress, const std::filesystem::path& cancelled);
 

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written.ok()) Check(result == kPrevious, "a failed write changed the output");
 
     std::uint64_t counted = 0;
-    const Result checked = StreamQivg(opened, -1, {}, &counted);
+    const Result checked = CheckQivg(opened, {}, &counted);
     Check(checked.outcome == written.outcome, "checking and writing disagree");
     if (written.ok()) Check(counted == result.size(), "the checked byte count differs from the file");
 

@@ -104,8 +104,9 @@ void NoteUnusedName(Context& context, const FileJob& job, const OpenedQivg& open
 void StreamOut(Context& context, const FileJob& job, const OpenedQivg& opened) {
     if (const std::string refusal = context.Guard().Refusal(job.input, context.console.out); !refusal.empty())
         return context.Fail(job.input, kExitFailure, refusal);
-    context.Finish(job, StreamQivg(opened, context.console.out, context.ProgressFor(job), nullptr,
-                                   std::string(kStandardOutput)));
+    context.Finish(
+        job, WriteQivg(opened, Destination::Descriptor(context.console.out, std::string(kStandardOutput)),
+                       context.ProgressFor(job)));
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ void TestOne(Context& context, const FileJob& job) {
     const std::optional<OpenedQivg> opened = OpenJudged(context, job);
     if (!opened) return;
     std::uint64_t bytes = 0;
-    const Result checked = StreamQivg(*opened, -1, context.ProgressFor(job), &bytes);
+    const Result checked = CheckQivg(*opened, context.ProgressFor(job), &bytes);
     context.Finish(job, checked);
     if (checked.ok() && !context.options.quiet) {
         const std::string line = TestedLine(Printable(job.input.native()),

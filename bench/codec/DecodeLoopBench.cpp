@@ -46,7 +46,7 @@ double CpuSeconds() {
 
 Timing Run(const OpenedQivg& opened, const std::vector<Byte>* image, const fs::path& output,
            std::uint64_t size) {
-    const int in = ::open(opened.request.source.c_str(), O_RDONLY);
+    const int in = ::open(opened.request.source.path().c_str(), O_RDONLY);
     const int out = image ? -1 : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::sync();  // the last run's output is on disk, not written back while this one runs
     // The codec's buffer sizes.

@@ -85,7 +85,7 @@ TEST(QivgContent, IsJudgedByCharactersOnBothRoads) {
         const OpenedQivg opened = OpenQivg({qivg, u"pw", kKey, kRounds});
         ASSERT_EQ(opened.result.outcome, Outcome::Ok);
         std::uint64_t ignored = 0;
-        EXPECT_EQ(StreamQivg(opened, -1, {}, &ignored).outcome, c.expected);
+        EXPECT_EQ(CheckQivg(opened, {}, &ignored).outcome, c.expected);
         EXPECT_EQ(HexRoadOutcome(qivg), c.expected);
     }
 }

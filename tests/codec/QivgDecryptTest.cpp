@@ -59,17 +59,15 @@ TEST(QivgDecrypt, StreamingToADescriptorWritesTheContentAndCountsIt) {
     ASSERT_EQ(opened.result.outcome, Outcome::Ok);
 
     std::uint64_t counted = 0;
-    EXPECT_EQ(StreamQivg(opened, -1, {}, &counted).outcome, Outcome::Ok);  // a check: nothing goes out
+    EXPECT_EQ(CheckQivg(opened, {}, &counted).outcome, Outcome::Ok);  // a check: nothing goes out
     EXPECT_EQ(counted, plain.size());
     EXPECT_EQ(folder.Names(), std::set<std::string>{"x.qivg"});
 
     const fs::path sink = folder / "sink";
     const int fd = ::open(sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    counted = 0;
-    EXPECT_EQ(StreamQivg(opened, fd, {}, &counted).outcome, Outcome::Ok);
+    EXPECT_EQ(WriteQivg(opened, Destination::Descriptor(fd, "sink")).outcome, Outcome::Ok);
     ::close(fd);
-    EXPECT_EQ(counted, plain.size());
     EXPECT_TRUE(ReadFile(sink) == plain);
 }
 
@@ -83,7 +81,7 @@ TEST(QivgDecrypt, StreamingDamagedContentSaysSoAfterTheGoodPart) {
     const OpenedQivg opened = OpenQivg({qivg, u"pw", 0, 1});
     ASSERT_EQ(opened.result.outcome, Outcome::Ok) << static_cast<int>(opened.result.outcome);
     std::uint64_t counted = 0;
-    EXPECT_EQ(StreamQivg(opened, -1, {}, &counted).outcome, Outcome::BadHex);
+    EXPECT_EQ(CheckQivg(opened, {}, &counted).outcome, Outcome::BadHex);
     EXPECT_EQ(counted, kChunkSize);  // what went out before the damage was found
 }
 

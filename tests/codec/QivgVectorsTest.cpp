@@ -2,6 +2,7 @@
 // bytes written; only "ok" may write, and any other outcome leaves an existing file alone.
 #include <map>
 
+#include "Pipes.h"
 #include "QivgCodec.h"
 #include "QivgFiles.h"
 #include "Utf.h"
@@ -75,6 +76,23 @@ TEST_P(QivgVector, DecryptsAsRecorded) {
         EXPECT_EQ(ReadFile(destination), previous);
     }
     EXPECT_EQ(folder.Names(), std::set<std::string>{"out.bin"});
+}
+
+// The same through a stream (standard input), read once: the open step and the write step
+// share its head, and the outcome and the bytes are the file's.
+TEST_P(QivgVector, DecryptsAsRecordedFromAStream) {
+    const VectorRow& row = GetParam();
+    const Outcome expected = ExpectedOutcome(row.expected);
+    ScratchFolder folder;
+    FedPipe pipe(ReadFile(VectorFolder() / row.qivg));
+    const OpenedQivg opened = OpenQivg({Source(pipe.Open()), FromUtf8(row.password), row.inKey, row.rounds});
+    Outcome final = opened.result.outcome;
+    if (opened.result.ok()) final = WriteQivg(opened, folder / "out.bin").outcome;
+    EXPECT_EQ(AsVectorOutcome(final), expected);
+    if (expected == Outcome::Ok) {
+        EXPECT_EQ(ReadFile(folder / "out.bin"), ReadFile(VectorFolder() / row.plain));
+    }
+    EXPECT_EQ(fs::exists(folder / "out.bin"), expected == Outcome::Ok);
 }
 
 // What a mismatch is reported as: a file with the shape of a .qivg file under no setting is

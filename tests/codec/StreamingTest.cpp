@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "BmpCodec.h"
+#include "Pipes.h"
 #include "QivgCodec.h"
 #include "QivgFiles.h"
 #include "SourceFile.h"
@@ -22,7 +25,7 @@ using namespace angoka::testing;
 // write(2) as the output options take it.
 using Writer = decltype(WriteOptions{}.writer);
 
-using Run = std::function<Result(const fs::path& source, const fs::path& destination, const Progress&,
+using Run = std::function<Result(const Source& source, const Destination& destination, const Progress&,
                                  const WriteOptions&)>;
 
 struct Operation {
@@ -43,12 +46,12 @@ const std::vector<RoundKey>& BenchKeys() {
     return keys;
 }
 
-Result Encrypt(const fs::path& source, const fs::path& destination, const Progress& progress,
+Result Encrypt(const Source& source, const Destination& destination, const Progress& progress,
                const WriteOptions& output) {
     return EncryptFile({source, destination, u"pw", u"p.bin", -10, BenchKeys()}, progress, output);
 }
 
-Result Decrypt(const fs::path& source, const fs::path& destination, const Progress& progress,
+Result Decrypt(const Source& source, const Destination& destination, const Progress& progress,
                const WriteOptions& output) {
     Progress stop;
     stop.cancel = progress.cancel;
@@ -90,7 +93,7 @@ const std::vector<Operation>& Operations() {
              WriteFile(folder / "in.jpg", plain);
              return folder / "in.jpg";
          },
-         [](const fs::path& s, const fs::path& d, const Progress& p, const WriteOptions& o) {
+         [](const Source& s, const Destination& d, const Progress& p, const WriteOptions& o) {
              return WrapBmp(s, d, p, o);
          },
          [](const fs::path& output, const std::string& plain) {
@@ -101,7 +104,7 @@ const std::vector<Operation>& Operations() {
              WriteFile(folder / "in.bmp", WithHeader(plain));
              return folder / "in.bmp";
          },
-         [](const fs::path& s, const fs::path& d, const Progress& p, const WriteOptions& o) {
+         [](const Source& s, const Destination& d, const Progress& p, const WriteOptions& o) {
              return ExtractBmp(s, d, p, o);
          },
          [](const fs::path& output, const std::string& plain) { EXPECT_TRUE(ReadFile(output) == plain); }},
@@ -384,6 +387,72 @@ TEST_P(Streaming, AFifoAtTheSourceIsRefusedWithoutWaitingForAWriter) {
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(op.run(folder / "fifo", folder / "out", {}, {}).outcome, Outcome::SourceMissing);
     EXPECT_EQ(folder.Names(), std::set<std::string>{"fifo"});
+}
+
+// A stream (standard input) gives what its bytes give from a file, whether it ends within the
+// head it keeps or long after, and a descriptor (standard output) gets the file's bytes.
+TEST_P(Streaming, AStreamIntoADescriptorGivesWhatTheFileGives) {
+    const Operation& op = GetParam();
+    for (const std::size_t size : {std::size_t{0}, kStreamHead / 2 - 60, kStreamHead - kBmpHeaderSize,
+                                   kStreamHead - 1, kStreamHead, kStreamHead + 1, 2 * kChunkSize + 5}) {
+        SCOPED_TRACE(size);
+        ScratchFolder folder;
+        const fs::path source = op.prepare(folder, RandomBytes(size, static_cast<std::uint32_t>(size)));
+        ASSERT_EQ(op.run(source, folder / "from-file", {}, {}).outcome, Outcome::Ok);
+
+        FedPipe pipe(ReadFile(source));
+        const Source stream(pipe.Open());
+        ASSERT_TRUE(pipe.opened().ok());
+        const int out =
+            ::open((folder / "from-stream").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const Result r = op.run(stream, Destination::Descriptor(out, "stdout"), {}, {});
+        ::close(out);
+        ASSERT_EQ(r.outcome, Outcome::Ok) << r.reason();
+        EXPECT_TRUE(ReadFile(folder / "from-stream") == ReadFile(folder / "from-file"));
+    }
+}
+
+// The total of a stream is known once it has ended within its head; past that it is unknown (0)
+// while the bytes done still rise.
+TEST_P(Streaming, AStreamReportsATotalOnlyWhenItIsKnown) {
+    const Operation& op = GetParam();
+    for (const std::size_t size : {kStreamHead / 4, 2 * kChunkSize}) {
+        SCOPED_TRACE(size);
+        ScratchFolder folder;
+        const std::string input = ReadFile(op.prepare(folder, RandomBytes(size)));
+        FedPipe pipe(input);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+        Progress progress;
+        progress.report = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+        ASSERT_EQ(op.run(Source(pipe.Open()), folder / "out", progress, {}).outcome, Outcome::Ok);
+        ASSERT_FALSE(reports.empty());
+        const bool known = input.size() <= kStreamHead;
+        EXPECT_EQ(reports.back().second, known ? input.size() : 0);
+        EXPECT_EQ(reports.back().first, input.size());
+    }
+}
+
+// A stream that waits for bytes that never come is no reason to hang: a cancel ends the wait.
+// The writer keeps the pipe open and silent; the cancel comes while the run waits on it.
+TEST_P(Streaming, ACancelEndsAWaitForAStream) {
+    const Operation& op = GetParam();
+    ScratchFolder folder;
+    const std::string input = ReadFile(op.prepare(folder, RandomBytes(kStreamHead)));
+    FedPipe pipe(input, FedPipe::End::KeepOpen);
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    const std::shared_ptr<SourceFile> stream = pipe.Open(&cancel);
+    Progress progress;
+    progress.cancel = &cancel;
+    const Outcome outcome = pipe.opened().ok() ? op.run(Source(stream), folder / "out", progress, {}).outcome
+                                               : pipe.opened().outcome;
+    canceller.join();
+    EXPECT_EQ(outcome, Outcome::Cancelled);
+    EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Streaming, ::testing::ValuesIn(Operations()),
