@@ -34,10 +34,10 @@
 #include "Utf.h"
 #include "WindowMessages.h"
 
-// Hands `size` bytes at `data` to the page and waits until it has taken them: the count, or -1
-// when the user's file could not take them.
+// Hands `size` bytes at `data` to the page and waits while it has too many to take: the count,
+// or -1 when the user's file could not take them.
 EM_ASYNC_JS(int, PageWrite, (const void* data, std::size_t size),
-            { return await Module["pageWrite"](HEAPU8.slice(data, data + size)); });
+            { return await Module["pageWrite"](data, size); });
 
 EM_JS(void, PageProgress, (double done, double total), { Module["pageProgress"](done, total); });
 

@@ -604,7 +604,11 @@
         reply(message, prepareOutput(message.name));
         break;
       case 'write':
-        reply(message, write(message.bytes));
+        // The buffer goes back to the worker, which fills it again.
+        write(message.bytes).then((taken) => {
+          const buffer = message.bytes.buffer;
+          worker.postMessage({type: 'reply', id: message.id, value: taken, buffer}, [buffer]);
+        });
         break;
       case 'keep':
         reply(message, keep());

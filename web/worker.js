@@ -1,17 +1,24 @@
 // The page's worker: it holds the WebAssembly module and drives the run flow step by step, as
-// the window does (see PageModule.cpp). The page shows what a step shows and answers; the
-// source is read from the user's file in chunks, and what the work writes goes to the page in
-// chunks, at most kWritesInFlight of them waiting at a time.
+// the window does (see PageModule.cpp). The page shows what a step shows and answers. The source
+// is read from the user's file ahead of the engine while the worker waits; what the work writes
+// goes to the page, at most kWritesInFlight chunks at a time. Both sides reuse their buffers,
+// so that memory stays flat however large the file: garbage buffers would pile up until the
+// JavaScript engine collects them.
 'use strict';
 
-const kWritesInFlight = 2;
+const kWritesInFlight = 4;
+// The source is read in blocks of kReadBlock, up to kReadAhead of them in front of the engine.
+const kReadBlock = 2 << 20;
+const kReadAhead = 4;
+const kEIO = 29;  // the file system's "input/output error"
 
 let angoka = null;   // the module, once it is ready
 let runs = 0;        // each run works in a folder of its own: /run1, /run2 ...
 const files = [];    // the files chosen in the source boxes, by the box's index
 const waiting = new Map();
 let nextRequest = 1;
-let writes = [];     // the page's answers to the writes it has not taken yet
+let writes = [];         // the page's answers to the writes it has not taken yet
+const writeBuffers = [];  // buffers the page has given back
 
 // Asks the page something and waits for its answer.
 function ask(type, fields, transfer) {
@@ -28,44 +35,157 @@ function answer(id, value) {
   self.postMessage({type: 'reply', id, value});
 }
 
-const moduleSettings = {
+// Bytes a work writes, copied out of the module's memory into a buffer of the pool: the page
+// takes them, and the work waits while too many are on their way.
+async function pageWrite(address, size) {
+  let buffer = writeBuffers.pop();
+  if (!buffer || buffer.byteLength < size) buffer = new ArrayBuffer(Math.max(size, kReadBlock));
+  const bytes = new Uint8Array(buffer, 0, size);
+  bytes.set(angoka.HEAPU8.subarray(address, address + size));
+  writes.push(ask('write', {bytes}, [buffer]));
+  let taken = true;
+  while (writes.length >= kWritesInFlight) taken = (await writes.shift()) && taken;
+  return taken ? size : -1;
+}
+
+AngokaModule({
   wasmBinary: Uint8Array.from(atob(kModuleBinary), (c) => c.charCodeAt(0)),
-  // Bytes a work writes: the page takes them; the work waits while too many are on their way.
-  pageWrite: async (bytes) => {
-    const size = bytes.length;  // the bytes themselves go to the page
-    writes.push(ask('write', {bytes}, [bytes.buffer]));
-    let taken = true;
-    while (writes.length >= kWritesInFlight) taken = (await writes.shift()) && taken;
-    return taken ? size : -1;
-  },
+  pageWrite,
   pageProgress: (done, total) => tell('progress', {done, total}),
   print: () => {},
   printErr: () => {},
-};
-
-AngokaModule(moduleSettings).then((module) => {
+}).then((module) => {
   angoka = module;
-  angoka.FS.filesystems.WORKERFS.reader = new FileReaderSync();
   tell('ready', {setup: angoka.ccall('angoka_setup', 'string')});
 }, (error) => tell('failed', {text: String(error)}));
 
-// The chosen file, readable in chunks under its own name in a new, empty folder that the run's
-// outputs are written into.
+// Reads a file for the engine, which reads at once and mostly in order: a stream of the file
+// fills blocks ahead of it while the worker waits for the page, and what has not arrived yet is
+// read there and then.
+class ReadAhead {
+  constructor(file) {
+    this.file = file;
+    this.reader = new FileReaderSync();
+    this.blocks = new Map();  // start -> the block's bytes
+    this.free = [];           // blocks read past, to be filled again
+    this.made = 0;
+    this.next = -1;           // the start of the block the stream fills next
+    this.stream = null;
+    this.generation = 0;      // a new stream when the reads jump
+    this.wanted = 0;          // where the engine read last
+    this.filling = false;
+    this.streams = true;      // false where a file's stream cannot fill a buffer of its own
+  }
+
+  read(buffer, offset, length, position) {
+    const size = this.file.size;
+    if (position >= size) return 0;
+    length = Math.min(length, size - position);
+    for (let done = 0; done < length;) {
+      const at = position + done;
+      const start = at - (at % kReadBlock);
+      const block = this.blocks.get(start);
+      let count;
+      if (block && at - start < block.length) {
+        count = Math.min(length - done, block.length - (at - start));
+        buffer.set(block.subarray(at - start, at - start + count), offset + done);
+      } else {
+        count = Math.min(length - done, start + kReadBlock - at);
+        buffer.set(new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(at, at + count))), offset + done);
+      }
+      done += count;
+    }
+    for (const [start, block] of this.blocks) {
+      if (start + kReadBlock <= position) {
+        this.blocks.delete(start);
+        this.free.push(new Uint8Array(block.buffer));
+      }
+    }
+    this.wanted = position + length;
+    this.fill();
+    return length;
+  }
+
+  async fill() {
+    if (!this.streams || this.filling) return;
+    this.filling = true;
+    try {
+      const first = this.wanted - (this.wanted % kReadBlock);
+      if (this.next < first || this.next > first + kReadAhead * kReadBlock) this.restart(first);
+      const generation = this.generation;
+      while (generation === this.generation && this.next < this.file.size &&
+             this.next < first + kReadAhead * kReadBlock) {
+        let buffer = this.free.pop();
+        if (!buffer && this.made < kReadAhead + 2) {
+          buffer = new Uint8Array(kReadBlock);
+          this.made++;
+        }
+        if (!buffer) break;  // every block is still to be read by the engine
+        const want = Math.min(kReadBlock, this.file.size - this.next);
+        let filled = 0;
+        while (filled < want) {
+          const {done, value} = await this.stream.read(new Uint8Array(buffer.buffer, filled, want - filled));
+          buffer = new Uint8Array(value ? value.buffer : buffer.buffer);
+          if (done) break;
+          filled += value.byteLength;
+        }
+        if (generation !== this.generation || filled < want) {
+          this.free.push(buffer);
+          break;
+        }
+        this.blocks.set(this.next, buffer.subarray(0, filled));
+        this.next += kReadBlock;
+      }
+    } catch (error) {
+      this.streams = !(error instanceof TypeError);  // no stream of bytes here: read at once only
+      this.next = -1;
+    } finally {
+      this.filling = false;
+    }
+  }
+
+  restart(start) {
+    if (this.stream) this.stream.cancel().catch(() => {});
+    this.generation++;
+    this.next = start;
+    this.stream = this.file.slice(start).stream().getReader({mode: 'byob'});
+  }
+
+  close() {
+    this.generation++;
+    if (this.stream) this.stream.cancel().catch(() => {});
+  }
+}
+
+// The chosen file, readable under its own name in a new, empty folder that the run's outputs are
+// written into.
 function newRunFolder(file) {
   const FS = angoka.FS;
   const folder = '/run' + ++runs;
   FS.mkdir(folder);
   FS.chdir(folder);
+  let source = null;
   if (file) {
     const WORKERFS = FS.filesystems.WORKERFS;
-    WORKERFS.createNode(FS.lookupPath(folder).node, file.name, WORKERFS.FILE_MODE, 0, file,
-                        new Date(file.lastModified));
+    const node = WORKERFS.createNode(FS.lookupPath(folder).node, file.name, WORKERFS.FILE_MODE, 0, file,
+                                     new Date(file.lastModified));
+    source = new ReadAhead(file);
+    node.stream_ops = Object.assign({}, WORKERFS.stream_ops, {
+      read: (stream, buffer, offset, length, position) => {
+        try {
+          return source.read(buffer, offset, length, position);
+        } catch (error) {
+          throw new FS.ErrnoError(kEIO);  // the file went away or changed since it was chosen
+        }
+      },
+    });
   }
-  return folder;
+  return {folder, source};
 }
 
-function removeRunFolder(folder) {
+function removeRunFolder({folder, source}) {
   const FS = angoka.FS;
+  if (source) source.close();
   FS.chdir('/');
   for (const name of FS.readdir(folder)) {
     if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
@@ -94,8 +214,8 @@ async function work(step) {
 }
 
 async function run(request) {
-  const folder = newRunFolder(files[request.box] && files[request.box].name === request.source
-                                  ? files[request.box] : null);
+  const file = files[request.box];
+  const folder = newRunFolder(file && file.name === request.source ? file : null);
   try {
     angoka.ccall('angoka_start', 'number', ['string', 'string', 'string', 'string', 'number', 'number'],
                  [request.kind, request.source, request.destination, request.password, request.inKey,
@@ -137,6 +257,7 @@ self.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
     case 'reply':
+      if (message.buffer) writeBuffers.push(message.buffer);
       waiting.get(message.id)(message.value);
       waiting.delete(message.id);
       break;
