@@ -16,6 +16,7 @@ import functools
 import http.server
 import os
 import pathlib
+import shutil
 import statistics
 import subprocess
 import sys
@@ -132,7 +133,8 @@ def main():
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(Quiet, directory=str(args.page.resolve().parent)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    driver = browser.start_chromium(browser.scratch_folder("angoka-bench-profile-"))
+    profile = work / "web-profile"  # the origin private file system the page writes lies in it
+    driver = browser.start_chromium(profile)
     times = {"page encrypt": [], "native encrypt": [], "page decrypt": [], "native decrypt": []}
     memory = {"encrypt": (0, 0), "decrypt": (0, 0)}
     try:
@@ -186,8 +188,9 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-        for name in ("web-src.bin", "web-src.qivg", "web-out.qivg", "web-out.bin"):
+        for name in ("web-src.bin", "web-src.qivg", "web-out.qivg", "web-out.bin", "web-password.txt"):
             (work / name).unlink(missing_ok=True)
+        shutil.rmtree(profile, ignore_errors=True)
 
     median = {name: statistics.median(values) for name, values in times.items()}
     print()
