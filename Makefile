@@ -56,12 +56,14 @@ bench:
 	scripts/install-deps bench
 	bench/run-bench
 
-# The window as it opens, at 200 % and under a dark scheme (copy them to docs/ when its looks change).
+# The window as it opens, at 200 % and under a dark scheme, and the browser page as it opens
+# (copy them to docs/ when their looks change).
 screenshot: build
 	scripts/install-deps screenshot
 	scripts/screenshot $(BUILD)/bin/angoka $(BUILD)/screenshot.png
 	QT_SCALE_FACTOR=2 scripts/screenshot $(BUILD)/bin/angoka $(BUILD)/screenshot-200.png
 	scripts/screenshot $(BUILD)/bin/window_photo $(BUILD)/screenshot-dark.png --dark
+	scripts/screenshot-page $(BUILD)/web/angoka.html $(BUILD)/screenshot-web.png
 
 # Each fuzz target for FUZZ_SECONDS (default 60); fails on any finding.
 fuzz:
