@@ -77,11 +77,8 @@ class Page:
                    what=f"{name} in {box}")
 
     def type(self, id, text):
-        box = self.el(id)
-        box.send_keys(Keys.CONTROL, "a")
-        box.send_keys(Keys.DELETE)
-        if text:
-            box.send_keys(text)
+        """Replaces the box's text, as select-all and typing do."""
+        self.el(id).send_keys(Keys.CONTROL, "a", Keys.NULL, text or Keys.DELETE)
 
     def set_number(self, id, value):
         self.type(id, str(value))
@@ -192,17 +189,22 @@ def set_download_folder(driver, folder):
                            {"behavior": "allow", "downloadPath": str(folder), "eventsEnabled": True})
 
 
-def downloads(folder, settle=0.3):
-    """The finished downloads in `folder`, by name, once none is in progress."""
+def downloads(folder, expected=(), settle=0.3, timeout=60):
+    """The finished downloads in `folder`, by name: once the `expected` names are there and none
+    is in progress, or, expecting none, once nothing has started for `settle` seconds."""
     folder = pathlib.Path(folder)
+    end = time.monotonic() + timeout
     while True:
         names = sorted(p.name for p in folder.iterdir())
-        if not any(n.endswith(".crdownload") for n in names):
-            time.sleep(settle)
-            again = sorted(p.name for p in folder.iterdir())
-            if again == names:
+        if not any(n.endswith(".crdownload") for n in names) and set(expected) <= set(names):
+            if expected:
                 return {n: (folder / n).read_bytes() for n in names}
-        time.sleep(0.05)
+            time.sleep(settle)
+            if sorted(p.name for p in folder.iterdir()) == names:
+                return {n: (folder / n).read_bytes() for n in names}
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for the downloads {expected} in {folder}: {names}")
+        time.sleep(0.02)
 
 
 def network_requests(driver):

@@ -170,16 +170,16 @@ class Decryption(PageTest):
                 self.decrypt_pane(ARGS.vectors / row["qivg"], row["password"], row["inkey"], row["rounds"])
                 seen = page.run("Command2")  # every question: いいえ
                 reported = reported_outcome(row)
-                got = downloads(self.downloaded)
                 if reported == "ok":
                     self.assertEqual(seen[-1], ("decrypted.binに復号完了", ["OK"]))
-                    self.assertEqual(got, {"decrypted.bin": (ARGS.vectors / row["plain"]).read_bytes()})
+                    self.assertEqual(downloads(self.downloaded, ["decrypted.bin"]),
+                                     {"decrypted.bin": (ARGS.vectors / row["plain"]).read_bytes()})
                 else:
                     self.assertEqual(seen[-1][0], FAILURE_MESSAGES[reported])
                     # No .qivg file at all is said once; a wrong password gets its two boxes.
                     if reported == "not_qivg":
                         self.assertEqual(len(seen), 1)
-                    self.assertEqual(got, {})
+                    self.assertEqual(downloads(self.downloaded), {})
 
     def test_the_stored_name_is_offered_and_names_the_download(self):
         page = self.page
@@ -188,7 +188,7 @@ class Decryption(PageTest):
         seen = page.run("Command2", answers=[True])
         self.assertEqual(seen, [("元のファイル名secret.txtを検出しました。適応しますか？", ["はい", "いいえ"]),
                                 ("secret.txtに復号完了", ["OK"])])
-        self.assertEqual(downloads(self.downloaded),
+        self.assertEqual(downloads(self.downloaded, ["secret.txt"]),
                          {"secret.txt": (ARGS.vectors / "secret.plain").read_bytes()})
         self.assertEqual(page.value("Text1_1"), "secret.txt")
 
@@ -201,7 +201,7 @@ class Decryption(PageTest):
                                    ["はい", "いいえ"]))
         self.assertEqual(seen[-1], ("decrypted.binに復号完了", ["OK"]))
         self.assertEqual((page.value("UD"), page.el("Label5").text, page.value("UD2")), ("3", "3", "5"))
-        self.assertEqual(downloads(self.downloaded),
+        self.assertEqual(downloads(self.downloaded, ["decrypted.bin"]),
                          {"decrypted.bin": (ARGS.vectors / "secret.plain").read_bytes()})
 
     def test_a_dropped_qivg_file_selects_decryption(self):
@@ -215,6 +215,17 @@ class Decryption(PageTest):
         """)
         wait_until(lambda: page.el("Option2").is_selected(), what="復号化")
         self.assertEqual(page.value("Text1_1"), "secret")
+        # Of several files only the first is taken, and the user is told so.
+        DRIVER.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(document.getElementById('Text1_2').files[0]);
+            transfer.items.add(new File(['x'], 'other.txt'));
+            document.getElementById('Text1_0_box').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        """)
+        self.assertEqual(page.box()[1:], ("複数のファイルがドロップされたため、最初のファイルだけを使います\nsecret.qivg",
+                                          ["OK"]))
+        page.press("OK")
 
 
 class Encryption(PageTest):
@@ -243,7 +254,7 @@ class Encryption(PageTest):
         data = random.Random(7).randbytes(3 * 1024 * 1024 + 11)  # past several chunks
         seen = self.encrypt(self.file("report.bin", data), "pw", -4, 7)
         self.assertEqual(seen, [("完了\nreport.bin.qivgに出力完了", ["OK"])])
-        got = downloads(self.downloaded)
+        got = downloads(self.downloaded, ["report.bin.qivg"])
         self.assertEqual(list(got), ["report.bin.qivg"])
         # The size of every .qivg file: password, name, two digits a byte, the rounds, the rest.
         self.assertEqual(len(got["report.bin.qivg"]), 2 + 10 + 2 * len(data) + 7 + 25)
@@ -260,6 +271,52 @@ class Encryption(PageTest):
         self.assertEqual(self.decrypted_by_qivg(picked["bytes"], "pw", 2, 3), {"photo.jpg": data})
         self.assertEqual(downloads(self.downloaded), {})
         self.assertFalse(page.el("notice").is_displayed())
+
+    def test_the_save_dialog_cancelled_or_opened_on_a_second_click(self):
+        page = self.page
+        page.choose("Text1_0", self.file("a.txt", b"hello"))
+        page.type("Text2", "pw")
+        # Cancelled: nothing is written. Refused for want of a click of the user's own: the page
+        # asks for one, and the dialog opens on it.
+        cases = [("AbortError", [("処理を中止しました", ["OK"])], 0),
+                 ("SecurityError", [("保存先を選んでください\na.txt.qivg", ["OK", "キャンセル"]),
+                                    ("完了\na.txt.qivgに出力完了", ["OK"])], 1)]
+        for error, boxes, closed in cases:
+            with self.subTest(error):
+                page.fake_save_dialog()
+                DRIVER.execute_script("""
+                    const pick = window.showSaveFilePicker;
+                    let refused = false;
+                    window.showSaveFilePicker = async (options) => {
+                      if (refused) return pick(options);
+                      refused = true;
+                      throw new DOMException('no', arguments[0]);
+                    };""".replace("arguments[0]", repr(error)))
+                self.assertEqual(page.run("Command2"), boxes)
+                self.assertEqual(page.picked()["closed"], closed)
+
+    def test_a_destination_picked_with_its_browse_button_is_written_without_asking_again(self):
+        page = self.page
+        page.fake_save_dialog()
+        page.choose("Text1_0", self.file("a.txt", b"hello"))
+        page.type("Text1_1", "b.qivg")
+        page.click("Command1_1")
+        wait_until(lambda: DRIVER.execute_script("return window.picked.offered.length") == 1, what="the dialog")
+        page.type("Text2", "pw")
+        self.assertEqual(page.run("Command2"), [("完了\nb.qivgに出力完了", ["OK"])])
+        picked = page.picked()
+        self.assertEqual((picked["offered"], picked["closed"]), (["b.qivg"], 1))
+        self.assertEqual(self.decrypted_by_qivg(picked["bytes"], "pw", 0, 1), {"a.txt": b"hello"})
+
+    def test_return_in_the_password_box_starts_the_run(self):
+        page = self.page
+        page.take_download_road()
+        page.choose("Text1_0", self.file("a.txt", b"hello"))
+        page.type("Text2", "pw")
+        page.el("Text2").send_keys(browser.Keys.ENTER)
+        self.assertEqual(page.box()[1], "完了\na.txt.qivgに出力完了")
+        page.press("OK")
+        self.assertEqual(list(downloads(self.downloaded, ["a.txt.qivg"])), ["a.txt.qivg"])
 
     def test_a_cancel_on_the_save_dialog_road_aborts_the_picked_file(self):
         page = self.page
@@ -303,7 +360,7 @@ class Bmp(PageTest):
         photo = self.file("photo.jpg", data)
         page.choose("Text1_2", photo)
         self.assertEqual(page.run("Command3"), [("photo.bmpに出力完了", ["OK"])])
-        wrapped = downloads(self.downloaded)
+        wrapped = downloads(self.downloaded, ["photo.bmp"])
         # The same bytes as qivg's wrapping.
         self.assertEqual(qivg("wrap", "photo.jpg", cwd=self.folder).returncode, 0)
         self.assertEqual(wrapped, {"photo.bmp": (self.folder / "photo.bmp").read_bytes()})
@@ -314,7 +371,7 @@ class Bmp(PageTest):
         page.choose("Text1_2", self.folder / "photo.bmp")
         seen = page.run("Command3", inputs=["jpg"])
         self.assertEqual(seen, [("photo.につける拡張子を入力してください(.は不必要)", ["OK", "キャンセル"])])
-        self.assertEqual(downloads(self.downloaded), {"photo.jpg": data})
+        self.assertEqual(downloads(self.downloaded, ["photo.jpg"]), {"photo.jpg": data})
 
         self.downloaded = self.new_download_folder("cancelled")
         self.assertEqual(len(page.run("Command3", inputs=[None])), 1)
