@@ -112,13 +112,7 @@ std::u16string BinAngsDL::PassAngs(std::u16string& Texts) {
         error_ = kEmptyPassword;
         return {};
     }
-    std::string envelope;
-    try {
-        envelope = BuildEnvelope(ToNarrow(password_), ToNarrow(fileName_), ToNarrow(Texts));
-    } catch (const CharsetError&) {
-        services_.MsgBox(kCharsetUnavailable);
-        return {};
-    }
+    const std::string envelope = BuildEnvelope(ToNarrow(password_), ToNarrow(fileName_), ToNarrow(Texts));
     services_.DoEvents();
     Texts = BytesToHex(envelope);
     Texts = Angs(Texts);
@@ -137,18 +131,13 @@ std::u16string BinAngsDL::PassHukgs(std::u16string& Texts) {
     if (HexToBytes(opened, envelope).status == HexDecodeResult::Status::Ok) {
         reader.Feed(envelope, [&payload](std::string_view piece) { payload.append(piece); });
     }
-    try {
-        // Fewer than two line ends: no envelope at all, which reads like a wrong password.
-        fileName_ = reader.HeaderLines() == 2 ? FromNarrow(reader.Name()) : std::u16string();
-        if (reader.HeaderLines() < 2 || FromNarrow(reader.Password()) != password_) {
-            services_.MsgBox(kPasswordMismatchMessage);
-            return kDecryptionFailedResult;
-        }
-        return FromNarrow(payload);
-    } catch (const CharsetError&) {
-        services_.MsgBox(kCharsetUnavailable);
+    // Fewer than two line ends: no envelope at all, which reads like a wrong password.
+    fileName_ = reader.HeaderLines() == 2 ? FromNarrow(reader.Name()) : std::u16string();
+    if (reader.HeaderLines() < 2 || FromNarrow(reader.Password()) != password_) {
+        services_.MsgBox(kPasswordMismatchMessage);
         return kDecryptionFailedResult;
     }
+    return FromNarrow(payload);
 }
 
 }  // namespace angoka

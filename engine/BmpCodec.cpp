@@ -48,7 +48,7 @@ public:
 Result CopyAfter(const Source& source, const Destination& destination, std::uint64_t offset,
                  std::string_view prefix, Outcome shorter, const Progress& progress,
                  const WriteOptions& output) {
-    return Guarded(source.path(), [&] {
+    return Guarded([&] {
         std::shared_ptr<SourceFile> in;
         if (Result r = OpenAtLeast(in, source, offset, shorter); !r.ok()) return r;
         const std::unique_ptr<Sink> out = destination.Open(WithSourceMode(output, *in));

@@ -31,7 +31,6 @@ enum class Outcome {
     PasswordTooLong,     // encrypt: more characters than kPasswordLimit
     UnstorableName,      // encrypt: a stored name with a CR or LF, or too long to be read back
     TooFewRounds,        // encrypt: fewer than the envelope's three round keys
-    CharsetUnavailable,  // the system cannot convert to or from the narrow character set
     DestinationIsFolder,
     DestinationExists,   // the output exists and replacing it was not allowed
     DestinationNotFile,  // the output is a device, FIFO or socket

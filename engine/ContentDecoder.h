@@ -27,7 +27,7 @@ public:
     // in pieces of at most `bufferSize`.
     ContentDecoder(int shift, Sink out, std::size_t bufferSize);
 
-    // The next raw bytes of the payload. Throws CharsetError (damaged content outside ASCII).
+    // The next raw bytes of the payload.
     void Feed(const std::uint8_t* in, std::size_t size);
     // After the last bytes: Ok, OddLength or BadHex.
     Outcome Verdict();

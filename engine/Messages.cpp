@@ -41,8 +41,6 @@ std::u16string OutcomeText(Outcome outcome) {
             return kNameNotStorable;
         case Outcome::TooFewRounds:
             return kTooFewRounds;
-        case Outcome::CharsetUnavailable:
-            return kCharsetUnavailable;
         case Outcome::DestinationIsFolder:
             return kDestinationIsFolder;
         case Outcome::DestinationExists:

@@ -30,8 +30,6 @@ inline constexpr char16_t kPasswordTooLong[] = u"パスワードが長すぎま�
 inline constexpr char16_t kNameNotStorable[] =
     u"保存するファイル名に使えない文字が含まれているか、名前が長すぎます";
 inline constexpr char16_t kTooFewRounds[] = u"暗号化回数が正しくありません";
-inline constexpr char16_t kCharsetUnavailable[] =
-    u"このシステムでは文字コード(CP932)の変換が使えないため、処理できませんでした";
 inline constexpr char16_t kTooShort[] = u"ファイルが短すぎるため復号できませんでした";
 inline constexpr char16_t kTruncated[] = u"ファイルが途中で切れているため復号できませんでした";
 inline constexpr char16_t kBadHex[] = u"ファイルの内容が壊れているため復号できませんでした";

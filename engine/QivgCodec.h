@@ -39,8 +39,8 @@ inline constexpr std::size_t kPasswordLimit = 1024;
 // A password that a .qivg file can hold and give back: Ok, EmptyPassword, UnstorablePassword
 // (a character with no narrow form, a CR or an LF) or PasswordTooLong (over kPasswordLimit).
 Outcome CheckPassword(std::u16string_view password);
-// A stored name that a .qivg file can hold and give back: Ok, UnstorableName (a CR or LF, or
-// longer than a reader accepts) or CharsetUnavailable.
+// A stored name that a .qivg file can hold and give back: Ok or UnstorableName (a CR or LF, or
+// longer than a reader accepts).
 Outcome CheckStoredName(std::u16string_view name);
 // Everything EncryptFile checks before it reads or writes anything: the password, the stored
 // name and the round keys (TooFewRounds: fewer than the envelope's three).
@@ -59,7 +59,7 @@ struct DecryptRequest {
 };
 
 // What the open step found. `outcome` is Ok, SourceMissing, TooShort, WrongPassword,
-// ErrorPayload, NotQivg, Truncated, CharsetUnavailable, Cancelled or IoError; only an Ok open
+// ErrorPayload, NotQivg, Truncated, Cancelled or IoError; only an Ok open
 // may be written. It keeps the source open, so the file that was judged is the file that is
 // written, however long the caller takes in between.
 struct OpenedQivg {
@@ -131,8 +131,8 @@ struct QivgSettings {
 
 // Every setting in -10..10 x 1..30 under which `password` matches the stored one and the
 // format marker follows, n ascending, then InKey by distance from 0 (0, -1, 1, -2, ...).
-// Reads the file's first bytes once, never the whole file. `result` is Ok, SourceMissing,
-// CharsetUnavailable or IoError.
+// Reads the file's first bytes once, never the whole file. `result` is Ok, SourceMissing or
+// IoError.
 //
 // A setting is left out when the password is only the end of one stored under fewer rounds.
 // Undoing more rounds than a file was made with takes the first characters of its password

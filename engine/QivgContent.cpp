@@ -51,7 +51,7 @@ Result DecodeContent(const OpenedQivg& opened, DecryptConversion& conversion, Si
 Result WriteQivg(const OpenedQivg& opened, const Destination& output, const Progress& progress,
                  const WriteOptions& options) {
     if (!opened.result.ok()) return opened.result;
-    return Guarded(opened.request.source.path(), [&] {
+    return Guarded([&] {
         const std::unique_ptr<Sink> out = output.Open(WithSourceMode(options, *opened.source));
         DecryptConversion conversion(opened, *out);
         return DecodeContent(opened, conversion, *out, progress, output.path());
@@ -61,7 +61,7 @@ Result WriteQivg(const OpenedQivg& opened, const Destination& output, const Prog
 Result CheckQivg(const OpenedQivg& opened, const Progress& progress, std::uint64_t* contentBytes) {
     if (contentBytes) *contentBytes = 0;
     if (!opened.result.ok()) return opened.result;
-    return Guarded(opened.request.source.path(), [&] {
+    return Guarded([&] {
         DescriptorSink nowhere(-1, {});
         DecryptConversion conversion(opened, nowhere);
         const Result result =

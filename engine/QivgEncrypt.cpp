@@ -75,23 +75,15 @@ Result Encrypt(const EncryptRequest& request, const Progress& progress, const Wr
 Outcome CheckPassword(std::u16string_view password) {
     if (password.empty()) return Outcome::EmptyPassword;
     if (password.size() > kPasswordLimit) return Outcome::PasswordTooLong;
-    try {
-        if (password.find(u'\n') != std::u16string_view::npos || !IsStorablePassword(password)) {
-            return Outcome::UnstorablePassword;
-        }
-    } catch (const CharsetError&) {
-        return Outcome::CharsetUnavailable;
+    if (password.find(u'\n') != std::u16string_view::npos || !IsStorablePassword(password)) {
+        return Outcome::UnstorablePassword;
     }
     return Outcome::Ok;
 }
 
 Outcome CheckStoredName(std::u16string_view name) {
-    try {
-        if (name.find_first_of(u"\r\n") != std::u16string_view::npos || ToNarrow(name).size() > kNameLimit) {
-            return Outcome::UnstorableName;
-        }
-    } catch (const CharsetError&) {
-        return Outcome::CharsetUnavailable;
+    if (name.find_first_of(u"\r\n") != std::u16string_view::npos || ToNarrow(name).size() > kNameLimit) {
+        return Outcome::UnstorableName;
     }
     return Outcome::Ok;
 }
@@ -104,7 +96,7 @@ Outcome CheckEncryptRequest(const EncryptRequest& request) {
 }
 
 Result EncryptFile(const EncryptRequest& request, const Progress& progress, const WriteOptions& output) {
-    return Guarded(request.source.path(), [&] { return Encrypt(request, progress, output); });
+    return Guarded([&] { return Encrypt(request, progress, output); });
 }
 
 }  // namespace angoka

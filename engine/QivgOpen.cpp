@@ -65,7 +65,7 @@ public:
           reader_(std::max(kNameLimit, passwordLimit_ + 1)) {}
 
     // TooShort, WrongPassword, ErrorPayload, NotQivg, Truncated, Cancelled or Ok. Throws
-    // FileError and CharsetError.
+    // FileError.
     Outcome Run() {
         const std::uint64_t rounds =
             static_cast<std::uint64_t>(std::max(request_.rounds, 0)) + kEnvelopeRounds;
@@ -298,7 +298,7 @@ bool HasQivgShape(const std::filesystem::path& path, const Prefix& prefix) {
 OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
     OpenedQivg opened;
     opened.request = request;
-    opened.result = Guarded(request.source.path(), [&] {
+    opened.result = Guarded([&] {
         std::shared_ptr<SourceFile> file;
         if (Result r = request.source.Open(file); !r.ok()) return r;
         const HeadSource source = FileSource(*file);
@@ -319,7 +319,7 @@ OpenedQivg OpenQivg(const DecryptRequest& request, const Progress& progress) {
 FoundSettings FindSettings(const Source& source, std::u16string_view password) {
     FoundSettings found;
     const std::filesystem::path& path = source.path();
-    found.result = Guarded(path, [&] {
+    found.result = Guarded([&] {
         std::shared_ptr<SourceFile> file;
         if (Result r = source.Open(file); !r.ok()) return r;
         const Prefix prefix(*file, password.size());

@@ -85,8 +85,7 @@ private:
 class Conversion {
 public:
     virtual ~Conversion() = default;
-    // Turns the next chunk of the source and writes what it gives. Throws FileError and
-    // CharsetError.
+    // Turns the next chunk of the source and writes what it gives. Throws FileError.
     virtual void Chunk(const std::uint8_t* data, std::size_t size, Sink& out) = 0;
     // After the last chunk: Ok, or what is wrong with the content as a whole.
     virtual Outcome Verdict() { return Outcome::Ok; }
@@ -102,16 +101,13 @@ public:
 Result Transfer(const SourceFile& source, std::uint64_t from, Conversion& conversion, Sink& out,
                 const Progress& progress, const std::filesystem::path& cancelled);
 
-// Runs `step`, with the engine's own exceptions as outcomes: a failed file operation through
-// IoFailure, a missing character set converter as CharsetUnavailable for `path`.
+// Runs `step`, with a failed file operation (FileError) as its outcome, through IoFailure.
 template <typename Step>
-Result Guarded(const std::filesystem::path& path, Step step) {
+Result Guarded(Step step) {
     try {
         return step();
     } catch (const FileError& error) {
         return IoFailure(error);
-    } catch (const CharsetError&) {
-        return {Outcome::CharsetUnavailable, path, {}};
     }
 }
 

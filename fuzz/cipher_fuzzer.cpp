@@ -145,12 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string password = Characters(in, passwordLength);
     const std::u16string name = Characters(in, nameLength);
     const std::u16string text = Characters(in, SIZE_MAX);
-    try {
-        CheckRounds(inKey, draw1, draw2, text);
-        CheckEnvelope(inKey, password, name, text);
-        CheckSaveBin(text);
-    } catch (const CharsetError&) {
-        Fail("no CP932 converter on this machine");
-    }
+    CheckRounds(inKey, draw1, draw2, text);
+    CheckEnvelope(inKey, password, name, text);
+    CheckSaveBin(text);
     return 0;
 }

@@ -82,12 +82,7 @@ void CheckNoStrayFiles() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DecryptInput input = DecryptInput::Parse(data, size);
-    std::u16string password;
-    try {
-        password = FromNarrow(input.password);
-    } catch (const CharsetError&) {
-        Fail("no CP932 converter on this machine");
-    }
+    const std::u16string password = FromNarrow(input.password);
     const fs::path source = Scratch() / "in.qivg";
     WriteFile(source, input.file);
     const fs::path outFolder = EmptyFolder("out");

@@ -51,7 +51,6 @@ std::vector<RunMessage> FailureMessages(const Result& result, const std::u16stri
         case Outcome::PasswordTooLong:
         case Outcome::UnstorableName:
         case Outcome::TooFewRounds:
-        case Outcome::CharsetUnavailable:
         case Outcome::Cancelled:
         case Outcome::InternalError:
             break;

@@ -8,7 +8,7 @@ namespace angoka::cli {
 namespace {
 
 Output OutputOf(const Context& context, const FileJob& job, const std::string& extension) {
-    if (context.options.output) return {*context.options.output};
+    if (std::optional<Output> fixed = context.FixedOutput(job)) return *fixed;
     return {job.outputFolder / (DottedStemOf(job.input.filename().native()) + extension)};
 }
 
@@ -18,14 +18,16 @@ void WrapOne(Context& context, const FileJob& job) {
     const Output output = OutputOf(context, job, ToUtf8(kBmpExtension));
     if (!context.PrepareOutput(job, output)) return;
     context.FinishWrite(job, output,
-                        WrapBmp(job.input, output.path, context.ProgressFor(job), context.Writing(output)));
+                        WrapBmp(context.SourceOf(job), context.DestinationOf(output),
+                                context.ProgressFor(job), context.Writing(output)));
 }
 
 void ExtractOne(Context& context, const FileJob& job) {
     const Output output = OutputOf(context, job, context.options.extension);
     if (!context.PrepareOutput(job, output)) return;
-    context.FinishWrite(
-        job, output, ExtractBmp(job.input, output.path, context.ProgressFor(job), context.Writing(output)));
+    context.FinishWrite(job, output,
+                        ExtractBmp(context.SourceOf(job), context.DestinationOf(output),
+                                   context.ProgressFor(job), context.Writing(output)));
 }
 
 }  // namespace angoka::cli

@@ -30,9 +30,13 @@ inline constexpr std::string_view kNameNeedsOneFile = "--name は FILE が一つ
 inline constexpr std::string_view kOutputExcludesOutputDir = "-o と -d は一緒に使えません";
 inline constexpr std::string_view kFindSettingsExcludesSettings =
     "--find-settings と -k、-n は一緒に使えません";
-inline constexpr std::string_view kStdoutOnlyForDecrypt = "-o - (標準出力) は decrypt でだけ使えます";
 inline constexpr std::string_view kStdoutIsTerminal =
     "標準出力が端末のため書き出しません: パイプかファイルへ向けてください";
+inline constexpr std::string_view kStdinIsTerminal =
+    "標準入力が端末のため読み込みません: パイプかファイルから入力してください";
+inline constexpr std::string_view kStandardInputTwice = "標準入力 (-) は FILE に一度だけ指定できます";
+inline constexpr std::string_view kStandardInputForBoth =
+    "FILE の - と --password-file - は一緒に使えません (どちらも標準入力です)";
 inline constexpr std::string_view kBadExtension = "--ext には空でなく / を含まない拡張子を指定してください";
 inline constexpr std::string_view kNulInArgument = "引数に NUL 文字は使えません";
 // -k or -n given something else than a decimal number in its range.
@@ -40,8 +44,6 @@ inline std::string NotInRangeText(const std::string& value, int low, int high) {
     return value + " は " + std::to_string(low) + "〜" + std::to_string(high) +
            " の10進数の整数ではありません";
 }
-inline constexpr std::string_view kStdinIsNoFile =
-    "標準入力 (-) は FILE に使えません (- という名前のファイルは ./- と指定してください)";
 
 // Files.
 inline constexpr std::string_view kIsFolder = "フォルダです (中のファイルを処理するには -r を付けてください)";
@@ -51,6 +53,7 @@ inline constexpr std::string_view kOutputFolderMissing =
 inline constexpr std::string_view kSystemFolderNeedsOutput =
     "/dev、/proc、/sys の中には出力を書きません: -o か -d で出力先を指定してください";
 inline constexpr std::string_view kStandardOutput = "標準出力";
+inline constexpr std::string_view kStandardInput = "標準入力";
 inline std::string StandardOutputFailedText(const std::error_code& error) {
     return "標準出力に書き込めませんでした。" + ToUtf8(kReasonLabel) + ToUtf8(ReasonText(error));
 }

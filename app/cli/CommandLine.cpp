@@ -288,11 +288,9 @@ std::string_view UsageProblem(const Options& options, const CLI::App& command) {
     }
     if (options.output && options.outputDir) return kOutputExcludesOutputDir;
     const bool oneFile = options.files.size() == 1 && !options.recursive;
-    for (const std::string& file : options.files) {
-        if (file == "-") return kStdinIsNoFile;
-    }
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) return kStandardInputTwice;
+    if (options.ReadsStandardInput() && options.passwordFile == "-") return kStandardInputForBoth;
     if (options.output && !oneFile) return kOutputNeedsOneFile;
-    if (options.ToStandardOutput() && options.command != Command::Decrypt) return kStdoutOnlyForDecrypt;
     if (options.name && !oneFile) return kNameNeedsOneFile;
     if (options.extension.empty() || options.extension.find('/') != std::string::npos) return kBadExtension;
     return {};

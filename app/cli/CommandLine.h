@@ -1,6 +1,7 @@
 #pragma once
 // qivg's command line: the commands, their options and the usage checks that need nothing
 // but the arguments.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ struct Options {
     std::string extension = ToUtf8(kQivgExtension);  // --ext
 
     bool ToStandardOutput() const { return output && *output == "-"; }
+    // A FILE of "-": standard input.
+    bool ReadsStandardInput() const { return std::find(files.begin(), files.end(), "-") != files.end(); }
+    // Whether the run may write a file's bytes to standard output (test writes only its lines).
+    bool WritesBytesToStandardOutput() const {
+        return command != Command::Test && (ToStandardOutput() || (ReadsStandardInput() && !output));
+    }
     bool NeedsPassword() const { return command != Command::Wrap && command != Command::Extract; }
 };
 

@@ -3,6 +3,8 @@
 // went. RunQivg reads the options and the password once and calls them file by file.
 #include <atomic>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,18 @@
 #include "OutputGuard.h"
 #include "ProgressLine.h"
 #include "Reporter.h"
+#include "SourceFile.h"
+#include "Transfer.h"
 
 namespace angoka::cli {
 
 // Where a file's output goes.
 struct Output {
-    std::filesystem::path path;
+    std::filesystem::path path;  // the file, or what standard output is called in messages
     // The path ends in a name stored inside the file: it names a new file or a file, never a
     // symbolic link, which someone who made the file could have planted there.
     bool fromStoredName = false;
+    bool standardOutput = false;
 };
 
 // What every command needs for its files.
@@ -39,7 +44,7 @@ public:
           progressLine(progressLine),
           cancel(cancel),
           password(std::move(password)),
-          guard_(jobs),
+          guard_(jobs, console.in),
           writeHooks_(writeHooks) {}
 
     const Options& options;
@@ -52,6 +57,14 @@ public:
 
     // Progress for the codec: the line on the terminal and the run's cancel flag.
     Progress ProgressFor(const FileJob& job);
+    // What the codec reads for `job`: its file, or standard input (OpenStandardInput first).
+    Source SourceOf(const FileJob& job) const;
+    // Reads the head of standard input for `job`; false when it was reported as failed.
+    bool OpenStandardInput(const FileJob& job);
+    // The output that the options and the input fix: -o (standard output for "-"), or standard
+    // output for standard input; nothing when the command names it.
+    std::optional<Output> FixedOutput(const FileJob& job) const;
+    Destination DestinationOf(const Output& output) const;
     WriteOptions Writing(const Output& output) const;
     // Refuses an output that the run may not write (an input of the run, or an output it has
     // written), and one that exists without -f before the codec does (it checks again as it
@@ -66,11 +79,11 @@ public:
     void FinishWrite(const FileJob& job, const Output& output, const Result& result);
     // A failure with a message of qivg's own, `named` being the file concerned.
     void Fail(const std::filesystem::path& named, int status, std::string_view message);
-    const OutputGuard& Guard() const { return guard_; }
 
 private:
     OutputGuard guard_;
     WriteOptions writeHooks_;
+    std::shared_ptr<SourceFile> standardInput_;
     std::vector<std::filesystem::path> madeFolders_;  // for the file at work, outermost first
 };
 

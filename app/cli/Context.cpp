@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "CliMessages.h"
 #include "Commands.h"
 #include "ExitStatus.h"
@@ -30,15 +34,53 @@ Progress Context::ProgressFor(const FileJob& job) {
     return progress;
 }
 
+Source Context::SourceOf(const FileJob& job) const {
+    return job.standardInput ? Source(standardInput_) : Source(job.input);
+}
+
+bool Context::OpenStandardInput(const FileJob& job) {
+    standardInput_ = std::make_shared<SourceFile>();
+    const Result opened = standardInput_->OpenStream(console.in, job.input, &cancel);
+    if (!opened.ok()) Finish(job, opened);
+    return opened.ok();
+}
+
+std::optional<Output> Context::FixedOutput(const FileJob& job) const {
+    const Output standardOutput{std::string(kStandardOutput), false, true};
+    if (options.ToStandardOutput()) return standardOutput;
+    if (options.output) return Output{*options.output};
+    if (job.standardInput) return standardOutput;
+    return std::nullopt;
+}
+
+Destination Context::DestinationOf(const Output& output) const {
+    return output.standardOutput ? Destination::Descriptor(console.out, output.path)
+                                 : Destination(output.path);
+}
+
 WriteOptions Context::Writing(const Output& output) const {
     WriteOptions writing = writeHooks_;
     writing.replace = options.force;
     writing.followLinks = !output.fromStoredName;
+    if (output.standardOutput && !writing.writer) {
+        // A reader that takes nothing must not hold the run past Ctrl-C: the signal interrupts the
+        // write, and the run ends.
+        writing.writer = [&stop = cancel](int fd, const void* data, std::size_t size) {
+            const ssize_t written = ::write(fd, data, size);
+            if (written < 0 && errno == EINTR && stop.load()) errno = ECANCELED;
+            return written;
+        };
+    }
     return writing;
 }
 
 bool Context::PrepareOutput(const FileJob& job, const Output& output) {
-    if (const std::string refusal = guard_.Refusal(job.input, output.path); !refusal.empty()) {
+    if (output.standardOutput) {
+        const std::string refusal = guard_.Refusal(job, console.out);
+        if (!refusal.empty()) Fail(job.input, kExitFailure, refusal);
+        return refusal.empty();
+    }
+    if (const std::string refusal = guard_.Refusal(job, output.path); !refusal.empty()) {
         Fail(job.input, kExitFailure, refusal);
         return false;
     }
@@ -79,7 +121,7 @@ void Context::Finish(const FileJob& job, const Result& result, const std::string
 }
 
 void Context::FinishWrite(const FileJob& job, const Output& output, const Result& result) {
-    if (result.ok()) guard_.Written(output.path);
+    if (result.ok() && !output.standardOutput) guard_.Written(output.path);
     std::error_code ec;
     const bool refusedLink = result.outcome == Outcome::DestinationNotFile && output.fromStoredName &&
                              fs::is_symlink(fs::symlink_status(output.path, ec));

@@ -22,7 +22,7 @@ void FinishMismatch(Context& context, const FileJob& job, const FoundSettings& f
     std::string hint;
     if (!searched && found.result.ok() && !found.settings.empty())
         hint = SettingsHintText(found.settings.front());
-    if (BeginsWithBmpHeader(job.input)) hint += kWrappedBmpHint;
+    if (BeginsWithBmpHeader(context.SourceOf(job))) hint += kWrappedBmpHint;
     context.Finish(job, {MismatchOutcome(found), job.input, {}}, hint);
 }
 
@@ -33,7 +33,7 @@ std::optional<OpenedQivg> OpenJudged(Context& context, const FileJob& job) {
     QivgSettings settings{options.inKey, options.rounds};
     std::optional<FoundSettings> found;
     if (options.findSettings) {
-        found = FindSettings(job.input, context.password);
+        found = FindSettings(context.SourceOf(job), context.password);
         if (!found->result.ok()) {
             context.Finish(job, found->result);
             return std::nullopt;
@@ -47,19 +47,21 @@ std::optional<OpenedQivg> OpenJudged(Context& context, const FileJob& job) {
     }
     Progress stop;
     stop.cancel = &context.cancel;
-    OpenedQivg opened = OpenQivg({job.input, context.password, settings.inKey, settings.rounds}, stop);
+    OpenedQivg opened =
+        OpenQivg({context.SourceOf(job), context.password, settings.inKey, settings.rounds}, stop);
     if (opened.result.ok()) return opened;
     if (opened.result.outcome != Outcome::WrongPassword) {
         context.Finish(job, opened.result);
         return std::nullopt;
     }
-    if (!found) found = FindSettings(job.input, context.password);
+    if (!found) found = FindSettings(context.SourceOf(job), context.password);
     FinishMismatch(context, job, *found, options.findSettings);
     return std::nullopt;
 }
 
+// Standard input has no folder to put a stored name in: its output is -o or standard output.
 Output OutputOf(const Context& context, const FileJob& job, const OpenedQivg& opened) {
-    if (context.options.output) return {*context.options.output};
+    if (std::optional<Output> fixed = context.FixedOutput(job)) return *fixed;
     if (opened.safeName && !context.options.noStoredName)
         return {job.outputFolder / PathFromText(*opened.safeName), true};
     return {job.outputFolder / PlainNameOf(job.input.filename().native())};
@@ -93,33 +95,26 @@ std::string_view WhyNotSafe(const std::u16string& name) {
 // file called "f" instead of ".bashrc" is no surprise. An empty name is no name at all.
 void NoteUnusedName(Context& context, const FileJob& job, const OpenedQivg& opened, const Output& output) {
     const Options& options = context.options;
-    if (options.output || options.noStoredName || opened.safeName) return;
+    if (options.output || job.standardInput || options.noStoredName || opened.safeName) return;
     if (!opened.storedName || opened.storedName->empty()) return;
     context.reporter.Note(
         job.input, UnusedNameText(Printable(ToUtf8(*opened.storedName)), WhyNotSafe(*opened.storedName),
                                   Printable(output.path.native())));
 }
 
-// Bytes that went out stay out: damage found later ends the run with its message.
-void StreamOut(Context& context, const FileJob& job, const OpenedQivg& opened) {
-    if (const std::string refusal = context.Guard().Refusal(job.input, context.console.out); !refusal.empty())
-        return context.Fail(job.input, kExitFailure, refusal);
-    context.Finish(
-        job, WriteQivg(opened, Destination::Descriptor(context.console.out, std::string(kStandardOutput)),
-                       context.ProgressFor(job)));
-}
-
 }  // namespace
 
+// Bytes that went out to standard output stay out: damage found later ends the run with its
+// message.
 void DecryptOne(Context& context, const FileJob& job) {
     const std::optional<OpenedQivg> opened = OpenJudged(context, job);
     if (!opened) return;
-    if (context.options.ToStandardOutput()) return StreamOut(context, job, *opened);
     const Output output = OutputOf(context, job, *opened);
     NoteUnusedName(context, job, *opened, output);
     if (!context.PrepareOutput(job, output)) return;
-    context.FinishWrite(job, output,
-                        WriteQivg(*opened, output.path, context.ProgressFor(job), context.Writing(output)));
+    context.FinishWrite(
+        job, output,
+        WriteQivg(*opened, context.DestinationOf(output), context.ProgressFor(job), context.Writing(output)));
 }
 
 void TestOne(Context& context, const FileJob& job) {

@@ -16,27 +16,28 @@ namespace {
 // The stored name as a decryption will read it back, when that differs from the name: the
 // narrow character set has no form for some of its characters, which it stores as "?".
 std::optional<std::u16string> AsReadBack(const std::u16string& name) {
-    try {
-        if (FitsNarrow(name)) return std::nullopt;
-        return FromNarrow(ToNarrow(name));
-    } catch (const CharsetError&) {
-        return std::nullopt;  // the encryption itself says so
-    }
+    if (FitsNarrow(name)) return std::nullopt;
+    return FromNarrow(ToNarrow(name));
+}
+
+// The name stored inside: --name, the file's own name, or none for standard input.
+std::u16string StoredNameFor(const Options& options, const FileJob& job) {
+    if (options.name) return FromUtf8(*options.name);
+    return job.standardInput ? std::u16string() : StorableName(TextFromPath(job.input.filename()));
 }
 
 }  // namespace
 
 void EncryptOne(Context& context, const FileJob& job) {
     const Options& options = context.options;
-    const Output output{options.output ? std::filesystem::path(*options.output)
-                                       : job.outputFolder / EncryptedNameOf(job.input.filename().native())};
+    const Output output = context.FixedOutput(job).value_or(
+        Output{job.outputFolder / EncryptedNameOf(job.input.filename().native())});
 
     EncryptRequest request;
-    request.source = job.input;
-    request.destination = output.path;
+    request.source = context.SourceOf(job);
+    request.destination = context.DestinationOf(output);
     request.password = context.password;
-    request.storedName =
-        options.name ? FromUtf8(*options.name) : StorableName(TextFromPath(job.input.filename()));
+    request.storedName = StoredNameFor(options, job);
     request.inKey = options.inKey;
     request.rounds = DrawRoundKeys(context.random, options.rounds);
 

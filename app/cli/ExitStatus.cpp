@@ -28,7 +28,6 @@ int ExitStatusFor(Outcome outcome) {
         case Outcome::UnstorableName:
         case Outcome::SourceMissing:
         case Outcome::NoStem:
-        case Outcome::CharsetUnavailable:
         case Outcome::DestinationIsFolder:
         case Outcome::DestinationExists:
         case Outcome::DestinationNotFile:

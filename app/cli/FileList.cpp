@@ -48,6 +48,10 @@ std::vector<FileJob> ListFiles(const FileListRequest& request) {
     std::vector<FileJob> jobs;
     Walker walker(request, jobs);
     for (const std::string& file : request.files) {
+        if (file == kStandardInputArgument) {
+            jobs.push_back({request.standardInputName, {}, {}, true});
+            continue;
+        }
         const fs::path path(file);
         std::error_code ec;
         if (request.recursive && fs::is_directory(path, ec)) {

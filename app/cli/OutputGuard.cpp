@@ -22,27 +22,37 @@ bool Holds(const Range& range, const Value& value) {
     return std::find(range.begin(), range.end(), value) != range.end();
 }
 
+// The regular file open at `fd`; nothing for a pipe, a terminal or a device.
+std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
 }  // namespace
 
-OutputGuard::OutputGuard(const std::vector<FileJob>& jobs) {
+OutputGuard::OutputGuard(const std::vector<FileJob>& jobs, int standardInput)
+    : standardInput_(IdentityOfDescriptor(standardInput)) {
     for (const FileJob& job : jobs) {
-        if (const auto identity = IdentityOf(job.input)) inputs_.push_back(*identity);
+        if (const auto identity = InputOf(job)) inputs_.push_back(*identity);
     }
 }
 
-std::string OutputGuard::Refusal(const fs::path& input, const fs::path& output) const {
+std::optional<FileIdentity> OutputGuard::InputOf(const FileJob& job) const {
+    return job.standardInput ? standardInput_ : IdentityOf(job.input);
+}
+
+std::string OutputGuard::Refusal(const FileJob& job, const fs::path& output) const {
     const std::optional<FileIdentity> identity = IdentityOf(output);
-    if (identity && identity == IdentityOf(input)) return ToUtf8(kOutputIsSource);
+    if (identity && identity == InputOf(job)) return ToUtf8(kOutputIsSource);
     if (IsWritten(output, identity)) return WrittenThisRunText(Printable(output.native()));
     if (IsInput(identity)) return InputOfThisRunText(Printable(output.native()));
     return {};
 }
 
-std::string OutputGuard::Refusal(const fs::path& input, int output) const {
-    struct stat info {};
-    if (::fstat(output, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    const std::optional<FileIdentity> identity = FileIdentity{info.st_dev, info.st_ino};
-    return identity == IdentityOf(input) ? ToUtf8(kOutputIsSource) : std::string();
+std::string OutputGuard::Refusal(const FileJob& job, int output) const {
+    const std::optional<FileIdentity> identity = IdentityOfDescriptor(output);
+    return identity && identity == InputOf(job) ? ToUtf8(kOutputIsSource) : std::string();
 }
 
 void OutputGuard::Written(const fs::path& output) {

@@ -15,21 +15,24 @@ namespace angoka::cli {
 
 class OutputGuard {
 public:
-    // Learns every input of the run before anything is written.
-    explicit OutputGuard(const std::vector<FileJob>& jobs);
+    // Learns every input of the run before anything is written; `standardInput` is the descriptor
+    // that a FILE "-" reads (a file redirected into it is an input like any other).
+    OutputGuard(const std::vector<FileJob>& jobs, int standardInput);
 
-    // Why `output` may not be written for `input`, as the user reads it (UTF-8); empty when it
+    // Why `output` may not be written for `job`, as the user reads it (UTF-8); empty when it
     // may. Holds with -f too: consent to replace a file is no consent to lose it unread.
-    std::string Refusal(const std::filesystem::path& input, const std::filesystem::path& output) const;
+    std::string Refusal(const FileJob& job, const std::filesystem::path& output) const;
     // The same for an open descriptor (standard output redirected into the input).
-    std::string Refusal(const std::filesystem::path& input, int output) const;
+    std::string Refusal(const FileJob& job, int output) const;
     // `output` has been written: no later file of the run may write it again.
     void Written(const std::filesystem::path& output);
 
 private:
+    std::optional<FileIdentity> InputOf(const FileJob& job) const;
     bool IsWritten(const std::filesystem::path& output, const std::optional<FileIdentity>& identity) const;
     bool IsInput(const std::optional<FileIdentity>& identity) const;
 
+    std::optional<FileIdentity> standardInput_;
     std::vector<FileIdentity> inputs_;
     std::vector<std::filesystem::path> writtenPaths_;  // absolute and lexically normal
     std::vector<FileIdentity> written_;

@@ -26,11 +26,14 @@ void ProgressLine::Report(std::uint64_t done, std::uint64_t total) {
     if (now - drawn_ < kInterval) return;
     drawn_ = now;
     const double seconds = std::chrono::duration<double>(now - started_).count();
-    const double percent =
-        total == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total);
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds / 1e6 : 0.0;
     char figures[64];
-    std::snprintf(figures, sizeof figures, ": %3.0f%% %.1f MB/s", percent,
-                  seconds > 0 ? static_cast<double>(done) / seconds / 1e6 : 0.0);
+    if (total == 0) {  // a stream: how much so far, for the size is unknown
+        std::snprintf(figures, sizeof figures, ": %.1f MB %.1f MB/s", static_cast<double>(done) / 1e6, rate);
+    } else {
+        std::snprintf(figures, sizeof figures, ": %3.0f%% %.1f MB/s",
+                      100.0 * static_cast<double>(done) / static_cast<double>(total), rate);
+    }
     WriteText(fd_, kEraseLine + name_ + figures);
     shown_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The progress line on a terminal: "name: 42% 310.5 MB/s", redrawn in place at most ten
-// times a second and erased when the file is done, so only messages stay on the screen.
+// The progress line on a terminal: "name: 42% 310.5 MB/s" ("stdin: 12.3 MB 310.5 MB/s" for a
+// stream of unknown size), redrawn in place at most ten times a second and erased when the file
+// is done, so only messages stay on the screen.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ public:
 
     // A new file. Its first line is drawn a tenth of a second in, so quick files show none.
     void Start(std::string name);
+    // `total` 0: unknown.
     void Report(std::uint64_t done, std::uint64_t total);
     // Erases the line, if one was drawn.
     void Clear();

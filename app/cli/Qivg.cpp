@@ -37,8 +37,13 @@ bool TakesFromFolder(Command command, const fs::path& file) {
 
 // Refuses, before anything is asked or written, what cannot work for any file.
 void CheckBeforeStart(const Options& options, const Console& console) {
-    if (options.ToStandardOutput() && console.outIsTerminal)
+    if (options.WritesBytesToStandardOutput() && console.outIsTerminal)
         throw RunError{kExitUsage, std::string(kStdoutIsTerminal)};
+    // A .qivg file or a bitmap is not typed in; text to encrypt or wrap may be.
+    const bool readsFile = options.command == Command::Decrypt || options.command == Command::Test ||
+                           options.command == Command::Extract;
+    if (readsFile && options.ReadsStandardInput() && console.inIsTerminal)
+        throw RunError{kExitUsage, std::string(kStdinIsTerminal)};
     if (options.name) {
         if (const Outcome check = CheckStoredName(FromUtf8(*options.name)); check != Outcome::Ok) {
             throw RunError{kExitUsage, ToUtf8(OutcomeText(check))};
@@ -66,7 +71,9 @@ bool OutputInSystemFolder(const Options& options, const FileJob& job) {
 }
 
 // Refuses an input that is no file, or whose output has no place, before the command looks at it.
+// Standard input is read here, up to the head that the command looks at.
 bool CheckInput(Context& context, const FileJob& job) {
+    if (job.standardInput) return context.OpenStandardInput(job);
     if (job.listError) {
         context.Finish(job, {Outcome::IoError, job.input, job.listError});
         return false;
@@ -115,7 +122,8 @@ int RunFiles(const Options& options, const Console& console, Reporter& reporter,
     CheckBeforeStart(options, console);
     const std::vector<FileJob> jobs = ListFiles(
         {options.files, options.recursive, options.outputDir,
-         [command = options.command](const fs::path& file) { return TakesFromFolder(command, file); }});
+         [command = options.command](const fs::path& file) { return TakesFromFolder(command, file); },
+         std::string(kStandardInput)});
     if (jobs.empty()) return kExitOk;  // an empty folder under -r: nothing to do
 
     ProgressLine progressLine(console.err, console.errIsTerminal && !options.quiet);
@@ -156,9 +164,6 @@ int RunQivg(const std::vector<std::string>& args, const Console& console, const 
     } catch (const FileError& error) {  // what a command let through, as its outcome says it
         reporter.RunMessage(MessageFor(IoFailure(error)));
         return ExitStatusFor(IoFailure(error).outcome);
-    } catch (const CharsetError&) {
-        reporter.RunMessage(ToUtf8(OutcomeText(Outcome::CharsetUnavailable)));
-        return ExitStatusFor(Outcome::CharsetUnavailable);
     }
 }
 

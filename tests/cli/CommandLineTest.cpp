@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"rounds_with_a_space", {"test", "-n", " 3", "--password-file", "PW", "a"}, " 3"},
         UsageCase{
             "rounds_out_of_int", {"test", "-n", "4294967297", "--password-file", "PW", "a"}, "4294967297"},
-        UsageCase{
-            "stdout_for_encrypt", {"encrypt", "-o", "-", "--password-file", "PW", "a"}, "decrypt でだけ"},
-        UsageCase{"stdout_for_wrap", {"wrap", "-o", "-", "a"}, "decrypt でだけ"},
-        UsageCase{"stdout_for_extract", {"extract", "-o", "-", "a"}, "decrypt でだけ"},
+        UsageCase{"stdin_twice", {"wrap", "-", "a", "-"}, "一度だけ"},
+        UsageCase{"stdin_for_file_and_password",
+                  {"decrypt", "--password-file", "-", "-o", "out", "-"},
+                  "--password-file -"},
         UsageCase{"output_with_two_files", {"wrap", "-o", "out", "a", "b"}, "-o は FILE が一つ"},
         UsageCase{"output_with_recursive",
                   {"decrypt", "-r", "-o", "out", "--password-file", "PW", "a"},
@@ -77,7 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"find_settings_with_rounds",
                   {"test", "--find-settings", "-n", "2", "--password-file", "PW", "a"},
                   "--find-settings と -k"},
-        UsageCase{"stdin_as_file", {"decrypt", "--password-file", "PW", "-"}, "./-"},
         UsageCase{"option_of_another_command", {"test", "-o", "out", "--password-file", "PW", "a"}, "-o"},
         UsageCase{"password_on_command_line", {"decrypt", "--password", "pw", "a"}, "--password"},
         UsageCase{"no_command", {}, "使い方が正しくありません"},

@@ -95,10 +95,10 @@ TEST_F(Process, CtrlCAtThePromptRestoresTheTerminal) {
 }
 
 // A password file that is a FIFO nobody writes to: Ctrl-C or SIGTERM ends the wait, as at
-// the terminal prompt.
+// the terminal prompt, with 128 + the signal as a shell shows a program the signal ended.
 class InterruptedPasswordFile : public Process, public ::testing::WithParamInterface<int> {};
 
-TEST_P(InterruptedPasswordFile, EndsWithStatus130) {
+TEST_P(InterruptedPasswordFile, EndsWithTheSignalsStatus) {
     const fs::path fifo = dir_ / "pw.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto before = dir_.Names();
@@ -111,7 +111,7 @@ TEST_P(InterruptedPasswordFile, EndsWithStatus130) {
     }
     ASSERT_GE(writer, 0) << child.Screen();
     child.Signal(GetParam());
-    EXPECT_EQ(child.Wait(std::chrono::seconds(20)), 130) << child.Screen();
+    EXPECT_EQ(child.Wait(std::chrono::seconds(20)), 128 + GetParam()) << child.Screen();
     EXPECT_NE(child.Screen().find("処理を中止しました"), std::string::npos) << child.Screen();
     ::close(writer);
     EXPECT_EQ(dir_.Names(), before);
@@ -139,7 +139,7 @@ TEST_P(Interrupt, PartWayLeavesNoOutput) {
     PtyProcess child({"encrypt", "--password-file", pw_, Arg(big)});
     ASSERT_TRUE(child.WaitFor("MB/s")) << child.Screen();
     child.Signal(GetParam());
-    EXPECT_EQ(child.Wait(), 130) << child.Screen();
+    EXPECT_EQ(child.Wait(), 128 + GetParam()) << child.Screen();
     EXPECT_NE(child.Screen().find("big.bin:"), std::string::npos);
     EXPECT_NE(child.Screen().find("処理を中止しました"), std::string::npos) << child.Screen();
     EXPECT_EQ(TreeIn(dir_ / "work"), std::set<std::string>{"big.bin"});
@@ -147,6 +147,45 @@ TEST_P(Interrupt, PartWayLeavesNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+
+// The pipes of the manual's examples, both ways: a tar stream encrypted from standard input,
+// then decrypted to standard output, gives the tree back; so does one pipeline through both.
+TEST_F(Process, ATarStreamRoundTripsThroughPipes) {
+    fs::create_directories(dir_ / "tree" / "sub");
+    WriteFile(dir_ / "tree" / "a.txt", "a");
+    WriteFile(dir_ / "tree" / "sub" / "big.bin", RandomBytes(3 << 20));
+    const ProcessRun run = RunShell(
+        "set -e -o pipefail\n"
+        "tar -c tree | \"$QIVG\" encrypt --password-file password.txt -o backup.qivg -\n"
+        "mkdir one\n"
+        "\"$QIVG\" decrypt --password-file password.txt -o - backup.qivg | tar -x -C one\n"
+        "mkdir two\n"
+        "tar -c tree | \"$QIVG\" encrypt --password-file password.txt - |\n"
+        "  \"$QIVG\" decrypt --password-file password.txt - | tar -x -C two\n",
+        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* copy : {"one", "two"}) {
+        SCOPED_TRACE(copy);
+        EXPECT_EQ(TreeIn(dir_ / copy / "tree"), TreeIn(dir_ / "tree"));
+        EXPECT_TRUE(ReadFile(dir_ / copy / "tree" / "sub" / "big.bin") ==
+                    ReadFile(dir_ / "tree" / "sub" / "big.bin"));
+    }
+}
+
+// A reader of standard output that goes away ends the run at once and quietly, with the status
+// a shell shows for a broken pipe, even when the signal was ignored by the parent (as here).
+TEST_F(Process, AReaderThatGoesAwayEndsTheRunQuietly) {
+    WriteFile(dir_ / "big.bin", RandomBytes(4 << 20));
+    EncryptWithEngine(dir_ / "big.bin", dir_ / "big.qivg", u"pw", u"big.bin", 0, 1);
+    const ProcessRun run = RunShell(
+        "trap '' PIPE\n"
+        "\"$QIVG\" decrypt --password-file password.txt -o - big.qivg | head -c 10 >/dev/null\n"
+        "echo \"${PIPESTATUS[0]}\"\n",
+        dir_.path());
+    EXPECT_EQ(run.out, "141\n");
+    EXPECT_EQ(run.err, "");
+}
 
 TEST(QivgProgram, LinksNoQt) {
     std::FILE* pipe = ::popen((std::string("readelf -d ") + QIVG_PROGRAM).c_str(), "r");

@@ -51,6 +51,15 @@ TEST_F(ProgressLineTest, DrawsAtMostTenTimesASecond) {
     EXPECT_TRUE(Drawn().ends_with("\r\033[K")) << "the line is erased";
 }
 
+// A stream's size is unknown (total 0): the line shows how much has passed, not a percentage.
+TEST_F(ProgressLineTest, AStreamShowsItsBytesSoFar) {
+    ProgressLine line = Line(true);
+    line.Start("標準入力");
+    now_ += std::chrono::seconds(2);
+    line.Report(3000000, 0);
+    EXPECT_EQ(Drawn(), "\r\033[K標準入力: 3.0 MB 1.5 MB/s");
+}
+
 TEST_F(ProgressLineTest, QuickFileShowsAndErasesNothing) {
     ProgressLine line = Line(true);
     line.Start("small");

@@ -41,6 +41,17 @@ TEST_P(CliVector, DecryptsAsRecorded) {
     EXPECT_EQ(ReadFile(dir_ / "out" / name), ReadFile(VectorFolder() / v.plain));
 }
 
+// The same from standard input into standard output: the same status, the content or nothing.
+TEST_P(CliVector, DecryptsAsRecordedThroughAPipe) {
+    const VectorRow& v = GetParam();
+    const std::string reported = ReportedOutcome(v);
+    cli_.stdinBytes = ReadFile(VectorFolder() / v.qivg);
+    const CliRun run = cli_.Run({"decrypt", "--password-file", PasswordFile(v.password), "-k",
+                                 std::to_string(v.inKey), "-n", std::to_string(v.rounds), "-"});
+    EXPECT_EQ(run.status, kStatusOf.at(reported)) << run.err;
+    EXPECT_EQ(run.out, reported == "ok" ? ReadFile(VectorFolder() / v.plain) : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, CliVector, ::testing::ValuesIn(VectorRows()), VectorTestName);
 
 }  // namespace

@@ -121,17 +121,5 @@ TEST(NarrowCharset, CountingInPiecesAgreesWithConvertingAtOnce) {
     }
 }
 
-// Without the converter, text that needs it is an error of its own; ASCII still works.
-TEST(NarrowCharset, AMissingConverterIsACharsetErrorNotACrash) {
-    SetNarrowCharsetForTesting("NO-SUCH-CHARSET");
-    EXPECT_THROW(ToNarrow(Utf16("暗号")), CharsetError);
-    EXPECT_THROW(FromNarrow("\x88\xC3"), CharsetError);
-    EXPECT_THROW(NarrowUnitCounter{}, CharsetError);
-    EXPECT_EQ(ToNarrow(u"ascii"), "ascii");
-    EXPECT_EQ(FromNarrow("ascii"), u"ascii");
-    SetNarrowCharsetForTesting(nullptr);
-    EXPECT_EQ(ToNarrow(Utf16("暗号")), "\x88\xC3\x8D\x86");
-}
-
 }  // namespace
 }  // namespace angoka

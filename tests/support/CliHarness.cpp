@@ -52,7 +52,7 @@ CliRun Cli::Run(const std::vector<std::string>& args) {
     StreamFile in, out, err;
     in.Fill(stdinBytes);
     cli::Console console;
-    console.in = in.fd();
+    console.in = inFd >= 0 ? inFd : in.fd();
     console.out = outFd >= 0 ? outFd : out.fd();
     console.err = err.fd();
     console.inIsTerminal = inIsTerminal;

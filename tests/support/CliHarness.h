@@ -43,6 +43,7 @@ public:
     bool outIsTerminal = false;
     bool errIsTerminal = false;
     bool withTerminal = false;  // whether the scripted terminal is there at all
+    int inFd = -1;              // 0 or more: standard input is this descriptor, not stdinBytes
     int outFd = -1;             // 0 or more: standard output is this descriptor, not read back
     ScriptedTerminal terminal;
     std::atomic<bool> cancel{false};

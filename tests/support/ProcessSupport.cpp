@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace angoka::testing {
@@ -56,19 +58,20 @@ void Drain(int out, int err, ProcessRun& run) {
     }
 }
 
-}  // namespace
-
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input) {
+// Runs `exec` in a child in a session of its own (no controlling terminal: /dev/tty cannot be
+// opened), with `input` on its standard input.
+ProcessRun RunChild(const std::function<void()>& exec, const std::string& input) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+        ::setsid();
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        ExecQivg(args);
+        exec();
+        ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -80,6 +83,22 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& i
     Drain(out[0], err[0], run);
     run.status = Reap(pid);
     return run;
+}
+
+}  // namespace
+
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input) {
+    return RunChild([&args] { ExecQivg(args); }, input);
+}
+
+ProcessRun RunShell(const std::string& script, const std::string& folder) {
+    return RunChild(
+        [&] {
+            ::setenv("QIVG", QIVG_PROGRAM, 1);
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        },
+        "");
 }
 
 PtyProcess::PtyProcess(const std::vector<std::string>& args) {

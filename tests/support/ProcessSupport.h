@@ -18,6 +18,9 @@ struct ProcessRun {
 
 // Runs qivg in a session of its own, so it has no terminal to ask, with `input` on stdin.
 ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input = "");
+// Runs a bash script in a session of its own, with qivg's path in $QIVG, in `folder`, standard
+// input empty: pipelines of qivg and other programs.
+ProcessRun RunShell(const std::string& script, const std::string& folder);
 
 // qivg on a pseudo-terminal: its standard streams and its controlling terminal.
 class PtyProcess {
