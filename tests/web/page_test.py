@@ -252,13 +252,14 @@ class Encryption(PageTest):
     def test_an_encryption_is_read_exactly_by_qivg(self):
         self.page.take_download_road()
         data = random.Random(7).randbytes(3 * 1024 * 1024 + 11)  # past several chunks
-        seen = self.encrypt(self.file("report.bin", data), "pw", -4, 7)
-        self.assertEqual(seen, [("完了\nreport.bin.qivgに出力完了", ["OK"])])
-        got = downloads(self.downloaded, ["report.bin.qivg"])
-        self.assertEqual(list(got), ["report.bin.qivg"])
-        # The size of every .qivg file: password, name, two digits a byte, the rounds, the rest.
-        self.assertEqual(len(got["report.bin.qivg"]), 2 + 10 + 2 * len(data) + 7 + 25)
-        self.assertEqual(self.decrypted_by_qivg(got["report.bin.qivg"], "pw", -4, 7), {"report.bin": data})
+        seen = self.encrypt(self.file("報告.bin", data), "パス1", -4, 7)
+        self.assertEqual(seen, [("完了\n報告.bin.qivgに出力完了", ["OK"])])
+        got = downloads(self.downloaded, ["報告.bin.qivg"])
+        self.assertEqual(list(got), ["報告.bin.qivg"])
+        # The size of every .qivg file: password and name in CP932 (a kana or kanji is two bytes),
+        # two digits a byte, the rounds, the rest.
+        self.assertEqual(len(got["報告.bin.qivg"]), 5 + 8 + 2 * len(data) + 7 + 25)
+        self.assertEqual(self.decrypted_by_qivg(got["報告.bin.qivg"], "パス1", -4, 7), {"報告.bin": data})
 
     def test_the_save_dialog_road_writes_the_picked_file_and_closes_it(self):
         page = self.page
