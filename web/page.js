@@ -445,7 +445,7 @@
     const handle = chosen ? chosenOutput.handle : await pickOutput(name);
     if (!handle) return false;
     try {
-      output = {name: handle.name, writable: await handle.createWritable(), queue: Promise.resolve(),
+      output = {name: handle.name, handle, writable: await handle.createWritable(), queue: Promise.resolve(),
                 failed: false};
     } catch (error) {
       return false;
@@ -491,13 +491,24 @@
     }
   }
 
-  // The work failed or was cancelled: nothing of it is left in the user's file.
+  // The work failed or was cancelled: nothing of it is left in the user's file. The browser
+  // writes into a file of its own until the writable is closed, so an existing file keeps its
+  // content; the empty file the save dialog made for a new name goes too, where the browser
+  // lets a page remove it.
   async function discard() {
     const discarded = output;
     output = null;
     if (!discarded || discarded.parts) return true;
     await discarded.queue;
     await discarded.writable.abort().catch(() => {});
+    const handle = discarded.handle;
+    if (typeof handle.remove === 'function' && typeof handle.getFile === 'function') {
+      try {
+        if ((await handle.getFile()).size === 0) await handle.remove();
+      } catch (error) {
+        // Left as the browser left it.
+      }
+    }
     return true;
   }
 

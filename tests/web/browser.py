@@ -149,11 +149,11 @@ class Page:
         self.driver.execute_script("delete window.showSaveFilePicker;")
 
     def fake_save_dialog(self, hold_writes=False):
-        """A save dialog that picks a file in memory and records what is done with it: the name it
-        was offered, the bytes written, and whether the file was closed or aborted. With
-        `hold_writes`, every write waits until release_writes()."""
+        """A save dialog that picks a new file in memory and records what is done with it: the name
+        it was offered, the bytes written, and whether the file was closed, aborted or removed.
+        With `hold_writes`, every write waits until window.releaseWrites()."""
         self.driver.execute_script("""
-            const picked = window.picked = {offered: [], chunks: [], closed: 0, aborted: 0};
+            const picked = window.picked = {offered: [], chunks: [], closed: 0, aborted: 0, removed: 0};
             let release = null;
             window.writesHeld = %s ? new Promise((resolve) => { release = resolve; }) : null;
             window.releaseWrites = () => release && release();
@@ -163,7 +163,10 @@ class Page:
                 write: async (bytes) => { await window.writesHeld; picked.chunks.push(new Uint8Array(bytes)); },
                 close: async () => { picked.closed++; },
                 abort: async () => { picked.aborted++; },
-              })};
+              }),
+              // The new, empty file the dialog made.
+              getFile: async () => new File([], options.suggestedName),
+              remove: async () => { picked.removed++; }};
             };
         """ % ("true" if hold_writes else "false"))
 
@@ -178,7 +181,7 @@ class Page:
             for (const c of p.chunks) { all.set(c, at); at += c.length; }
             let text = '';
             for (let i = 0; i < all.length; i += 32768) text += String.fromCharCode(...all.subarray(i, i + 32768));
-            return {offered: p.offered, closed: p.closed, aborted: p.aborted, bytes: btoa(text)};
+            return {offered: p.offered, closed: p.closed, aborted: p.aborted, removed: p.removed, bytes: btoa(text)};
         """)
         record["bytes"] = base64.b64decode(record["bytes"])
         return record

@@ -268,7 +268,8 @@ class Encryption(PageTest):
         seen = self.encrypt(self.file("photo.jpg", data), "pw", 2, 3)
         self.assertEqual(seen, [("完了\nphoto.jpg.qivgに出力完了", ["OK"])])
         picked = page.picked()
-        self.assertEqual((picked["offered"], picked["closed"], picked["aborted"]), (["photo.jpg.qivg"], 1, 0))
+        self.assertEqual((picked["offered"], picked["closed"], picked["aborted"], picked["removed"]),
+                         (["photo.jpg.qivg"], 1, 0, 0))
         self.assertEqual(self.decrypted_by_qivg(picked["bytes"], "pw", 2, 3), {"photo.jpg": data})
         self.assertEqual(downloads(self.downloaded), {})
         self.assertFalse(page.el("notice").is_displayed())
@@ -333,7 +334,8 @@ class Encryption(PageTest):
         page.press("OK")
         wait_until(lambda: not page.running(), what="the end of the run")
         picked = page.picked()
-        self.assertEqual((picked["closed"], picked["aborted"]), (0, 1))
+        # Nothing of it is left: the writable aborted, the empty file the dialog made removed.
+        self.assertEqual((picked["closed"], picked["aborted"], picked["removed"]), (0, 1, 1))
 
     def test_a_cancel_part_way_leaves_no_download(self):
         page = self.page
