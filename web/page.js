@@ -492,9 +492,9 @@
   }
 
   // The work failed or was cancelled: nothing of it is left in the user's file. The browser
-  // writes into a file of its own until the writable is closed, so an existing file keeps its
-  // content; the empty file the save dialog made for a new name goes too, where the browser
-  // lets a page remove it.
+  // writes beside the file until the writable is closed and drops that; the file the save
+  // dialog left empty (made for a new name, or emptied for one to replace) goes too, where the
+  // browser lets a page remove it.
   async function discard() {
     const discarded = output;
     output = null;
