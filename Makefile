@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test test-asan run web bench screenshot fuzz format format-check clean install package lint check-install
+.PHONY: all deps configure build test test-asan run web bench screenshot fuzz format format-check po clean install package lint check-install
 
 all: build
 
@@ -78,6 +78,12 @@ format:
 format-check:
 	scripts/install-deps format
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# qivg's texts gathered into po/qivg.pot, and each catalogue brought up to date with it; then
+# translate what is new or fuzzy in po/<language>.po.
+po:
+	scripts/install-deps
+	scripts/update-po
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

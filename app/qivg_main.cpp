@@ -1,9 +1,11 @@
 // qivg: the command-line tool. Signals only set the stop request; the run ends itself, with
 // nothing half-written left, and its status says which signal stopped it (128 + its number, as
 // a shell shows a program that a signal ended).
+#include <clocale>
 #include <csignal>
 
 #include "ExitStatus.h"
+#include "Language.h"
 #include "Qivg.h"
 #include "TtyTerminal.h"
 
@@ -22,6 +24,9 @@ void RequestStop(int signal) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Messages and help in the user's language.
+    std::setlocale(LC_ALL, "");
+    angoka::cli::UseCatalogues(angoka::cli::CatalogueFolder());
     // A file-size limit ends a write with EFBIG and a message, not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
     // A reader of standard output that went away ends the run at once and quietly, as it ends

@@ -1,6 +1,8 @@
 #pragma once
-// The texts the user reads, in one place for the engine, the window and qivg: the cipher
-// object's own messages, and what each outcome of a file operation means.
+// The texts the user reads, in one place for the engine and the window: the cipher object's own
+// messages, and what each outcome of a file operation means. They are the program's fixed
+// Japanese texts; qivg says the same in the user's language, and its Japanese catalogue
+// (po/ja.po) in exactly these words.
 #include <cstdint>
 #include <string>
 #include <system_error>

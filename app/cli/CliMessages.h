@@ -1,115 +1,114 @@
 #pragma once
-// The texts only qivg shows (UTF-8). What qivg shares with the window comes from the engine's
-// Messages.h.
+// The texts qivg shows, in English here and in the user's language on the screen (Language.h).
+// The window keeps its own fixed Japanese texts (the engine's Messages.h); where qivg tells the
+// same thing, its Japanese catalogue gives exactly the window's words.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-#include "Messages.h"
+#include "CodecTypes.h"
+#include "Language.h"
 #include "QivgCodec.h"
-#include "Utf.h"
 
 namespace angoka::cli {
 
 inline constexpr std::string_view kProgramName = "qivg";
 
 // Password input.
-inline constexpr std::string_view kPasswordPrompt = "パスワード: ";
-inline constexpr std::string_view kConfirmPrompt = "パスワード(確認): ";
-inline constexpr std::string_view kConfirmMismatch = "確認用のパスワードが一致しません";
-inline constexpr std::string_view kNoPasswordSource =
-    "パスワードを尋ねる端末がありません: --password-file でパスワードのファイルを指定してください";
+inline constexpr Message kPasswordPrompt = Message("Password: ");
+inline constexpr Message kConfirmPrompt = Message("Password (again): ");
+inline constexpr Message kConfirmMismatch = Message("the passwords do not match");
+inline constexpr Message kNoPasswordSource =
+    Message("no terminal to ask for the password: give a file holding it with --password-file");
 
-// Usage errors.
-inline constexpr std::string_view kUsagePrefix = "使い方が正しくありません: ";
-inline constexpr std::string_view kUsageHint = "使い方は qivg --help で表示されます";
-inline constexpr std::string_view kForceHint = "(-f で置き換えます)";
-inline constexpr std::string_view kUnknownCommand = "知らないコマンドです: ";
-inline constexpr std::string_view kOutputNeedsOneFile = "-o は FILE が一つ (-r なし) のときだけ使えます";
-inline constexpr std::string_view kNameNeedsOneFile = "--name は FILE が一つ (-r なし) のときだけ使えます";
-inline constexpr std::string_view kOutputExcludesOutputDir = "-o と -d は一緒に使えません";
-inline constexpr std::string_view kFindSettingsExcludesSettings =
-    "--find-settings と -k、-n は一緒に使えません";
-inline constexpr std::string_view kStdoutIsTerminal =
-    "標準出力が端末のため書き出しません: パイプかファイルへ向けてください";
-inline constexpr std::string_view kStdinIsTerminal =
-    "標準入力が端末のため読み込みません: パイプかファイルから入力してください";
-inline constexpr std::string_view kStandardInputTwice = "標準入力 (-) は FILE に一度だけ指定できます";
-inline constexpr std::string_view kStandardInputForBoth =
-    "FILE の - と --password-file - は一緒に使えません (どちらも標準入力です)";
-inline constexpr std::string_view kBadExtension = "--ext には空でなく / を含まない拡張子を指定してください";
-inline constexpr std::string_view kNulInArgument = "引数に NUL 文字は使えません";
-// -k or -n given something else than a decimal number in its range.
-inline std::string NotInRangeText(const std::string& value, int low, int high) {
-    return value + " は " + std::to_string(low) + "〜" + std::to_string(high) +
-           " の10進数の整数ではありません";
-}
+// Usage errors. A usage error's line, with {1} saying what is wrong.
+inline constexpr Message kUsageError = Message("{1}");
+inline constexpr Message kUsageHint = Message("Try 'qivg --help' for more information.");
+inline constexpr Message kUnknownCommand = Message("unknown command '{1}'");
+inline constexpr Message kNoCommand = Message("missing command");
+inline constexpr Message kNoFile = Message("missing FILE");
+inline constexpr Message kUnknownOption = Message("unknown option '{1}'");
+inline constexpr Message kExtraArgument = Message("unexpected argument '{1}'");
+inline constexpr Message kOptionNeedsValue = Message("option '{1}' needs a value");
+inline constexpr Message kOptionRepeated = Message("option '{1}' is given more than once");
+inline constexpr Message kFlagTakesNoValue = Message("option '{1}' takes no value");
+inline constexpr Message kBadCommandLine = Message("the command line cannot be read");
+// -k or -n given something else than a decimal number in its range: the option as the user
+// wrote it, the value, the lowest and the highest number.
+inline constexpr Message kNotInRange = Message("{1}: '{2}' is not a decimal number from {3} to {4}");
+inline constexpr Message kForceHint = Message("(-f replaces it)");
+inline constexpr Message kOutputNeedsOneFile = Message("-o needs exactly one FILE and no -r");
+inline constexpr Message kNameNeedsOneFile = Message("--name needs exactly one FILE and no -r");
+inline constexpr Message kOutputExcludesOutputDir = Message("-o and -d cannot be used together");
+inline constexpr Message kFindSettingsExcludesSettings =
+    Message("--find-settings cannot be used with -k or -n");
+inline constexpr Message kStdoutIsTerminal =
+    Message("standard output is a terminal: not writing there; send it to a pipe or a file");
+inline constexpr Message kStdinIsTerminal =
+    Message("standard input is a terminal: not reading it; give it from a pipe or a file");
+inline constexpr Message kStandardInputTwice = Message("standard input (-) can be a FILE only once");
+inline constexpr Message kStandardInputForBoth =
+    Message("FILE - and --password-file - cannot be used together (both are standard input)");
+inline constexpr Message kBadExtension = Message("--ext needs an extension that is not empty and has no /");
+inline constexpr Message kNulInArgument = Message("an argument cannot hold a NUL character");
 
 // Files.
-inline constexpr std::string_view kIsFolder = "フォルダです (中のファイルを処理するには -r を付けてください)";
-inline constexpr std::string_view kNotRegularFile = "通常のファイルではありません";
-inline constexpr std::string_view kOutputFolderMissing =
-    "出力先のフォルダがありません (フォルダを作るのは -d だけです)";
-inline constexpr std::string_view kSystemFolderNeedsOutput =
-    "/dev、/proc、/sys の中には出力を書きません: -o か -d で出力先を指定してください";
-inline constexpr std::string_view kStandardOutput = "標準出力";
-inline constexpr std::string_view kStandardInput = "標準入力";
-inline std::string StandardOutputFailedText(const std::error_code& error) {
-    return "標準出力に書き込めませんでした。" + ToUtf8(kReasonLabel) + ToUtf8(ReasonText(error));
-}
-// Why a stored name did not name the output, and what became of it.
-inline constexpr std::string_view kNameHasSeparator = "フォルダの区切り (/ か \\) を含む";
-inline constexpr std::string_view kNameHasControl = "制御文字を含む";
-inline constexpr std::string_view kNameTooLong = "長すぎる";
-inline constexpr std::string_view kNameLeadingDot = "「.」で始まる (隠しファイルになる)";
-inline constexpr std::string_view kNameLeadingDash = "「-」で始まる (オプションと読まれる)";
-inline constexpr std::string_view kNameSpaceAtEnd = "空白で始まるか終わる";
-inline constexpr std::string_view kNameTrailingDot = "「.」で終わる";
-inline constexpr std::string_view kNameUnreadable = "CP932 の文字にならないバイトを含む";
-inline std::string UnusedNameText(const std::string& name, std::string_view why, const std::string& output) {
-    return "保存された名前「" + name + "」は" + std::string(why) + "ため使わず、" + output + " に書きます";
-}
+inline constexpr Message kIsFolder = Message("is a folder (add -r to work on the files in it)");
+inline constexpr Message kNotRegularFile = Message("not a regular file");
+inline constexpr Message kOutputFolderMissing =
+    Message("the output's folder does not exist (only -d makes folders)");
+inline constexpr Message kSystemFolderNeedsOutput =
+    Message("no output is written in /dev, /proc or /sys: name one with -o or -d");
+inline constexpr Message kStandardOutput = Message("standard output");
+inline constexpr Message kStandardInput = Message("standard input");
+std::string StandardOutputFailedText(const std::error_code& error);
+// Why a stored name did not name the output: each completes "the stored name ...".
+inline constexpr Message kNameHasSeparator = Message("holds a folder separator (/ or \\)");
+inline constexpr Message kNameHasControl = Message("holds a control character");
+inline constexpr Message kNameTooLong = Message("is too long");
+inline constexpr Message kNameLeadingDot = Message("begins with '.' (a hidden file)");
+inline constexpr Message kNameLeadingDash = Message("begins with '-' (read as an option)");
+inline constexpr Message kNameSpaceAtEnd = Message("begins or ends with a space");
+inline constexpr Message kNameTrailingDot = Message("ends with '.'");
+inline constexpr Message kNameUnreadable = Message("holds bytes that are no CP932 character");
+// The stored name, why it was not used, and the output written instead.
+std::string UnusedNameText(const std::string& name, std::string_view why, const std::string& output);
 // After an encryption whose stored name has characters with no CP932 form.
-inline std::string StoredAsText(const std::string& readBack) {
-    return "CP932 にない文字は「?」になるため、保存した名前は「" + readBack + "」です";
-}
+std::string StoredAsText(const std::string& readBack);
 // After the refusal of a symbolic link where a stored name points.
-inline constexpr std::string_view kStoredNameLinkNote =
-    " (保存された名前の場所にあるシンボリックリンクはたどりません)";
+inline constexpr Message kStoredNameLinkNote =
+    Message(" (a symbolic link where the stored name points is never followed)");
 
 // An output that one run may not write, even with -f (`output` as it is shown).
-inline std::string WrittenThisRunText(const std::string& output) {
-    return "出力先 " + output + " はこの実行で書き出したファイルのため書き込めませんでした";
-}
-inline std::string InputOfThisRunText(const std::string& output) {
-    return "出力先 " + output + " はこの実行の入力ファイルのため書き込めませんでした";
-}
+std::string WrittenThisRunText(const std::string& output);
+std::string InputOfThisRunText(const std::string& output);
 
-inline std::string SettingsText(const QivgSettings& settings) {
-    return ToUtf8(angoka::SettingsText(settings.inKey, settings.rounds));
-}
+// The headline for an outcome, as the engine's OutcomeText gives it to the window. Ok has none.
+Message OutcomeMessage(Outcome outcome);
+// A run never writes over the file it reads.
+inline constexpr Message kOutputIsSource = Message("the output is the input file itself");
+// `message` followed by why it happened.
+std::string WithReason(std::string_view message, const std::error_code& error);
+// Why a file operation failed, as the engine's ReasonText gives it to the window: a text of
+// qivg's for the failures a user can meet, followed by the system's own in parentheses (unless
+// qivg's is the system's English left untranslated); the system's text alone for the rest.
+std::string ReasonText(const std::error_code& error);
+// The two numbers a decryption needs, as the engine's SettingsText gives them to the window.
+std::string SettingsText(const QivgSettings& settings);
 // --find-settings chose these.
-inline std::string SettingsUsedText(const QivgSettings& settings) {
-    return SettingsText(settings) + " で一致しました";
-}
+std::string SettingsUsedText(const QivgSettings& settings);
 // Added to the message of a file that is no .qivg file, or does not open, when it begins like
 // a wrapped bitmap.
-inline constexpr std::string_view kWrappedBmpHint =
-    " (BMP 化されたファイルです: qivg extract で取り出してから復号してください)";
+inline constexpr Message kWrappedBmpHint =
+    Message(" (a bitmap made by wrap: take the file out with qivg extract, then decrypt it)");
 // Added to a wrong password's message when the finder knows better.
-inline std::string SettingsHintText(const QivgSettings& settings) {
-    return " (" + SettingsText(settings) + " なら一致します: --find-settings で復号できます)";
-}
+std::string SettingsHintText(const QivgSettings& settings);
 
-// The line `test` writes for a good file: "a.qivg: OK (a.txt, 1234 バイト)".
-inline std::string TestedLine(const std::string& file, const std::string& storedName, std::uint64_t bytes) {
-    return file + ": OK (" + storedName + ", " + std::to_string(bytes) + " バイト)\n";
-}
+// The line `test` writes for a good file: "a.qivg: OK (a.txt, 1234 bytes)".
+std::string TestedLine(const std::string& file, const std::string& storedName, std::uint64_t bytes);
 
-// The last line of a run over several files: "3 件中 2 件成功、1 件失敗".
-inline std::string SummaryText(int total, int succeeded) {
-    return std::to_string(total) + " 件中 " + std::to_string(succeeded) + " 件成功、" +
-           std::to_string(total - succeeded) + " 件失敗";
-}
+// The last line of a run over several files: "2 of 3 files succeeded, 1 failed".
+std::string SummaryText(int total, int succeeded);
 
 }  // namespace angoka::cli

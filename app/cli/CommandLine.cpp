@@ -11,57 +11,63 @@
 namespace angoka::cli {
 namespace {
 
-constexpr const char* kDescription =
-    "qivg: ファイルをパスワードで暗号化して .qivg ファイルにし、元に戻します。ファイルを .bmp に\n"
-    "見せかけることもできます。angoka のウィンドウと同じ処理です。";
+constexpr Message kDescription = Message(
+    "qivg: encrypts files under a password into .qivg files and decrypts them again, and disguises\n"
+    "files as .bmp pictures. It does the jobs of the angoka window.");
 
-constexpr const char* kPasswordNote =
-    "パスワード:\n"
-    "  --password-file のファイルの1行目 (改行 LF、CR LF、CR は除く。- は標準入力) から読むか、\n"
-    "  端末で表示せずに尋ねます (encrypt では確認のため2回)。コマンドラインの引数では受け付けません。\n"
-    "  ファイルも端末もないときは使い方の誤りです。1024 文字より長いパスワードと空のパスワード、\n"
-    "  encrypt では改行や CP932 にない文字を含むパスワードも、何も書く前に断ります。\n"
-    "\n";
+constexpr Message kPasswordNote = Message(
+    "Password:\n"
+    "  Read from the first line of the --password-file (without its LF, CR LF or CR; - is standard\n"
+    "  input), or asked on the terminal without echo (twice for encrypt); never taken from the\n"
+    "  command line. With neither a file nor a terminal it is a usage error. A password longer than\n"
+    "  1024 characters or an empty one is refused before anything is written, and for encrypt one\n"
+    "  that holds a line end or a character with no CP932 form too.\n"
+    "\n");
 
-constexpr const char* kOutputNote =
-    "出力:\n"
-    "  出力先が既にあるときは -f がなければそのファイルは失敗とし、何も書きません。出力は一時ファイルに\n"
-    "  書いてから置き換えるため、失敗や中断で途中までのファイルが残ることはありません。置き換えた\n"
-    "  ファイルは新しいファイルになるので、ハードリンクの他の名前には元の内容が残ります。\n"
-    "  一度の実行の入力ファイルと、その実行で書いた出力は、-f があっても置き換えません。\n"
-    "  FILE は通常のファイルに限ります。/dev、/proc、/sys の中のファイルは -o か -d で出力先を\n"
-    "  指定します。\n"
-    "  進み具合 (ファイル、%、MB/s) は標準エラーが端末のときだけ表示します。\n"
-    "\n";
+constexpr Message kOutputNote = Message(
+    "Output:\n"
+    "  An output that exists fails that file, and nothing is written, unless -f is given. Outputs\n"
+    "  are written to a temporary file and then put in place, so a failure or an interruption\n"
+    "  leaves no partial file. A replaced file is a new file: its other hard links keep the old\n"
+    "  content. A run never replaces its own inputs, or an output it has written, even with -f.\n"
+    "  Each FILE must be a regular file. A file in /dev, /proc or /sys needs -o or -d to say where\n"
+    "  its output goes.\n"
+    "  A FILE of - is standard input (once), read as it comes; its output is standard output\n"
+    "  unless -o names a file. -o - is standard output for any FILE. A file's bytes are never\n"
+    "  written to a terminal, and a .qivg file or a bitmap is not read from one. On standard\n"
+    "  output, content found damaged part-way ends the run with status 4 after what came before.\n"
+    "  Progress (file, %, MB/s) is shown only when standard error is a terminal.\n"
+    "\n");
 
-constexpr const char* kSeveralFilesNote =
-    "  FILE が複数のときは、失敗があっても残りを続け、最初の失敗のステータスで終わります。\n"
-    "  二つ以上のファイルを処理したときは、最後に「N 件中 S 件成功、F 件失敗」を表示します。\n"
-    "\n";
+constexpr Message kSeveralFilesNote = Message(
+    "  With several FILEs a failure does not stop the others, and the status is that of the first\n"
+    "  failure. After two or more files a last line says \"S of N files succeeded, F failed\".\n"
+    "\n");
 
-constexpr const char* kSecurityNote =
-    "注意: .qivg 形式は気軽にのぞかれないようにするだけのもので、現代的な暗号ではありません。\n"
-    "  パスワードは鍵ではなくファイルの中にあり、形式を知っている人には読み出せます。変換も数字を\n"
-    "  ずらすだけで、改ざんも検出しません。本当に秘密にしたいものには age や GnuPG を使ってください。";
+constexpr Message kSecurityNote = Message(
+    "Note: the .qivg format only keeps casual eyes out; it is no modern cipher. The password is\n"
+    "  not a key: it is inside the file, and anyone who knows the format can read it out. The\n"
+    "  transform only shifts digits, and a changed file is not detected. For real secrets use age\n"
+    "  or GnuPG.");
 
-// "終了ステータス:" and a line for each status (its number in a column of its own), then what
-// holds for several files.
+// The exit statuses' heading and a line for each status (its number in a column of its own),
+// then what holds for several files.
 std::string ExitStatusText() {
-    std::string text = "終了ステータス:\n";
+    std::string text = Message("Exit status:").str() + "\n";
     for (const ExitStatusMeaning& s : kExitStatuses) {
         std::string number = std::to_string(s.status);
         number.resize(5, ' ');
-        std::string meaning = s.meaning;
+        std::string meaning = s.meaning.str();
         for (std::size_t at = 0; (at = meaning.find('\n', at)) != std::string::npos; at += 8)
             meaning.insert(at + 1, 7, ' ');
         text += "  " + number + meaning + "\n";
     }
-    return text + kSeveralFilesNote;
+    return text + kSeveralFilesNote.str();
 }
 
 // What every command's help ends with.
 std::string Footer() {
-    return std::string(kOutputNote) + ExitStatusText() + kSecurityNote;
+    return kOutputNote.str() + ExitStatusText() + kSecurityNote.str();
 }
 
 // A decimal integer: an optional "-" and digits only, leading zeros allowed.
@@ -73,119 +79,149 @@ std::optional<std::int32_t> Decimal(std::string_view text) {
     return value;
 }
 
-// "内部変化数 (-10〜10、既定 0)。"
-std::string RangeText(const std::string& name, int low, int high, int byDefault) {
-    return name + " (" + std::to_string(low) + "〜" + std::to_string(high) + "、既定 " +
-           std::to_string(byDefault) + ")。";
+// A number that -k or -n refused, kept for the message: CLI11 would word it in English.
+struct RefusedNumber {
+    const CLI::Option* option = nullptr;
+    std::string value;
+    int low = 0;
+    int high = 0;
+};
+
+// "internal change (-10 to 10, default 0). " and what the command does with it.
+std::string RangeText(std::string_view name, int low, int high, int byDefault, std::string_view use) {
+    // The number's name, its lowest, highest and default value, and what the command does with it.
+    return Format(Message("{1} ({2} to {3}, default {4}). {5}"),
+                  {name, std::to_string(low), std::to_string(high), std::to_string(byDefault), use});
 }
 
 class Builder {
 public:
-    Builder(CLI::App& app, Options& options) : app_(app), options_(options) {}
+    Builder(CLI::App& app, Options& options, RefusedNumber& refused)
+        : app_(app), options_(options), refused_(refused) {}
 
     // `password`: the command asks for one, and its help says how.
-    CLI::App* Command(const std::string& name, const std::string& description, bool password) {
-        CLI::App* command = app_.add_subcommand(name, description);
-        command->group("コマンド");
-        command->footer(std::string(password ? kPasswordNote : "") + Footer());
-        command->set_help_flag("-h,--help", "この説明を表示します");
+    CLI::App* Command(const std::string& name, std::string_view description, bool password) {
+        CLI::App* command = app_.add_subcommand(name, std::string(description));
+        command->group(Message("Commands").str());
+        command->footer((password ? kPasswordNote.str() : std::string()) + Footer());
+        command->set_help_flag("-h,--help", Message("show this help and exit").str());
+        Version(command);
         return command;
     }
 
-    void Settings(CLI::App* command, const std::string& use) {
+    // -V and --version, for qivg and after each command.
+    static void Version(CLI::App* app) {
+        app->set_version_flag("-V,--version", std::string(kProgramName) + " (angoka) " + ANGOKA_VERSION,
+                              Message("show the version and exit").str());
+    }
+
+    void Settings(CLI::App* command, std::string_view use) {
         Number(command, "-k,--inkey", options_.inKey, kMinInKey, kMaxInKey,
-               RangeText("内部変化数", kMinInKey, kMaxInKey, kDefaultInKey) + use);
+               RangeText(Message("internal change"), kMinInKey, kMaxInKey, kDefaultInKey, use));
         Number(command, "-n,--rounds", options_.rounds, kMinRounds, kMaxRounds,
-               RangeText("暗号化回数", kMinRounds, kMaxRounds, kDefaultRounds) + use);
+               RangeText(Message("encryption count"), kMinRounds, kMaxRounds, kDefaultRounds, use));
     }
 
     void FindSettings(CLI::App* command) {
         command->add_flag("--find-settings", options_.findSettings,
-                          "パスワードが一致する内部変化数と暗号化回数を探し、最初に見つかったもので\n"
-                          "処理して、その値を表示します (-k、-n とは一緒に使えません)。このオプションが\n"
-                          "なくても、パスワードが一致しなければ探して、見つかった値をエラーに添えます");
+                          Message("find the -k and -n that go with the password, work with the first\n"
+                                  "pair found and show it (not with -k or -n). Without this option a\n"
+                                  "wrong password is looked into too, and its error names what was found")
+                              .str());
     }
 
     void Name(CLI::App* command) {
         Text(command, "--name", options_.name,
-             "中に保存するファイル名 (既定: FILE の名前で、CR は _ に置き換えます)。\n"
-             "改行を含む名前は使えません。FILE が一つのときだけ使えます")
-            ->option_text("NAME");
+             Message("the file name to store inside (default: FILE's name, with CR made _).\n"
+                     "A name with a line end is refused. Only with one FILE"))
+            ->option_text(Message("NAME").str());
     }
 
-    void Output(CLI::App* command, const std::string& outputUse) {
-        Text(command, "-o,--output", options_.output, outputUse)->option_text("PATH");
+    void Output(CLI::App* command, std::string_view outputUse) {
+        Text(command, "-o,--output", options_.output, outputUse)->option_text(Message("PATH").str());
         Text(command, "-d,--output-dir", options_.outputDir,
-             "出力をこのフォルダに書きます (なければ作ります)。-r では元のフォルダの\n"
-             "構成をこの下に保ちます。-o とは一緒に使えません")
-            ->option_text("DIR");
+             Message("write the outputs in this folder (made if missing). Under -r the\n"
+                     "folders below keep their shape in it. Not with -o"))
+            ->option_text(Message("DIR").str());
         command->add_flag("-f,--force", options_.force,
-                          "既にある出力先を置き換えます。このオプションがなければ、出力先が既に\n"
-                          "あるファイルは失敗とし、何も書きません");
+                          Message("replace an output that exists. Without this option a file whose\n"
+                                  "output exists fails, and nothing is written for it")
+                              .str());
     }
 
-    void Common(CLI::App* command, const std::string& recursiveUse) {
+    // `taken`: what -r takes from a folder.
+    void Common(CLI::App* command, std::string_view taken) {
         command->add_flag("-r,--recursive", options_.recursive,
-                          "FILE がフォルダなら、その中と下のフォルダにある" + recursiveUse +
-                              "を\n処理します (シンボリックリンクは除く)");
+                          Format(Message("a FILE that is a folder stands for {1} in it and\n"
+                                         "below it (symbolic links are skipped)"),
+                                 {taken}));
         command->add_flag("-q,--quiet", options_.quiet,
-                          "エラー以外を表示しません (進み具合、まとめの行、test の OK の行、\n"
-                          "--find-settings の値)");
+                          Message("show nothing but errors (no progress, summary line, OK lines of\n"
+                                  "test, --find-settings values)")
+                              .str());
     }
 
     void Password(CLI::App* command) {
         Text(command, "--password-file", options_.passwordFile,
-             "パスワードをこのファイルの1行目から読みます (- は標準入力。それが端末なら\n"
-             "表示せずに尋ねます)")
-            ->option_text("FILE");
+             Message("read the password from the first line of this file (- is standard\n"
+                     "input; when that is a terminal, it is asked without echo)"))
+            ->option_text(Message("FILE").str());
     }
 
     void Files(CLI::App* command) {
-        command->add_option("FILE", options_.files, "処理するファイル")->required()->option_text("...");
+        command->add_option("FILE", options_.files, Message("the files to work on (- is standard input)").str())
+            ->required()
+            ->option_text("...");
     }
 
 private:
     // A number in [low, high], always read as decimal: CLI11 alone would take "010" for eight
     // and accept "0x3", which the window's spin boxes never show.
-    static void Number(CLI::App* command, const std::string& names, std::int32_t& target, int low, int high,
-                       const std::string& description) {
+    void Number(CLI::App* command, const std::string& names, std::int32_t& target, int low, int high,
+                const std::string& description) {
+        CLI::Option* option = command->add_option_function<std::string>(
+            names, [&target](const std::string& value) { target = *Decimal(value); }, description);
+        // The builder is gone when the command line is parsed: what the check keeps is the record.
         const CLI::Validator decimal(
-            [low, high](std::string& value) {
+            [&refused = refused_, option, low, high](std::string& value) {
                 const std::optional<std::int32_t> number = Decimal(value);
-                return number && *number >= low && *number <= high ? std::string()
-                                                                   : NotInRangeText(value, low, high);
+                if (number && *number >= low && *number <= high) return std::string();
+                refused = {option, value, low, high};
+                return std::string("refused");  // never shown: the message is made from the record
             },
             "");
-        command
-            ->add_option_function<std::string>(
-                names, [&target](const std::string& value) { target = *Decimal(value); }, description)
-            ->check(decimal)
-            ->option_text("N");
+        // A word for an option's value in the help (N, NAME, PATH, DIR, FILE, EXT), as the
+        // manual page writes it too.
+        option->check(decimal)->option_text(Message("N").str());
     }
 
     // An option whose value is kept only when it is given.
     static CLI::Option* Text(CLI::App* command, const std::string& names, std::optional<std::string>& target,
-                             const std::string& description) {
+                             std::string_view description) {
         return command->add_option_function<std::string>(
-            names, [&target](const std::string& value) { target = value; }, description);
+            names, [&target](const std::string& value) { target = value; }, std::string(description));
     }
 
     CLI::App& app_;
     Options& options_;
+    RefusedNumber& refused_;
 };
 
-constexpr const char* kSameAsEncrypt = "暗号化したときと同じ値で復号します";
-constexpr const char* kOutputUse = "出力先 (FILE が一つのときだけ。フォルダは作りません)";
+constexpr Message kSameAsEncrypt = Message("Give the value used to encrypt");
+constexpr Message kOutputUse =
+    Message("the output (only with one FILE; no folder is made). - is standard output");
 
 CLI::App* BuildEncrypt(Builder& b) {
-    CLI::App* encrypt = b.Command("encrypt",
-                                  "各 FILE を暗号化して、同じフォルダの FILE.qivg に書きます。FILE の名前\n"
-                                  "(または --name) を中に保存します。CP932 にない文字は「?」として保存します",
-                                  true);
-    b.Settings(encrypt, "復号のときにも同じ値が要ります");
+    CLI::App* encrypt =
+        b.Command("encrypt",
+                  Message("encrypt each FILE into FILE.qivg beside it, storing FILE's name\n"
+                          "(or --name; none for standard input) inside; a character with no\n"
+                          "CP932 form is stored as '?'"),
+                  true);
+    b.Settings(encrypt, Message("Decryption needs the same value"));
     b.Name(encrypt);
     b.Output(encrypt, kOutputUse);
-    b.Common(encrypt, "すべてのファイル (*.qivg を除く) ");
+    b.Common(encrypt, Message("every file but *.qivg"));
     b.Password(encrypt);
     b.Files(encrypt);
     return encrypt;
@@ -194,19 +230,18 @@ CLI::App* BuildEncrypt(Builder& b) {
 CLI::App* BuildDecrypt(Builder& b, Options& options) {
     CLI::App* decrypt =
         b.Command("decrypt",
-                  "各 FILE を復号して、中に保存された名前で FILE と同じフォルダに書きます。\n"
-                  "その名前が安全なファイル名でない (フォルダを含む、「.」か「-」で始まる など) ときや\n"
-                  "--no-stored-name のときは、FILE から .qivg を除いた名前 (.qivg で終わらなければ\n"
-                  "FILE.out) にします。保存された名前の場所のシンボリックリンクはたどりません",
+                  Message("decrypt each FILE under the name stored inside, in FILE's folder. When\n"
+                          "that name is no safe file name (it holds a folder, begins with '.' or\n"
+                          "'-' ...) or under --no-stored-name, the output is FILE without .qivg\n"
+                          "(FILE.out when it does not end in .qivg). A symbolic link where the\n"
+                          "stored name points is never followed. Standard input's name is not\n"
+                          "used: it goes to standard output, or to -o"),
                   true);
     b.Settings(decrypt, kSameAsEncrypt);
-    decrypt->add_flag("--no-stored-name", options.noStoredName, "中に保存された名前を使いません");
-    b.Output(decrypt,
-             std::string(kOutputUse) +
-                 "。- は標準出力 (端末には\n"
-                 "書きません。内容が途中で壊れていたら、それまでの分を書いたあと終了ステータス 4 で\n"
-                 "終わります)");
-    b.Common(decrypt, " *.qivg ");
+    decrypt->add_flag("--no-stored-name", options.noStoredName,
+                      Message("do not name the output after the name stored inside").str());
+    b.Output(decrypt, kOutputUse);
+    b.Common(decrypt, Message("the *.qivg files"));
     b.Password(decrypt);
     b.FindSettings(decrypt);
     b.Files(decrypt);
@@ -216,11 +251,11 @@ CLI::App* BuildDecrypt(Builder& b, Options& options) {
 CLI::App* BuildTest(Builder& b) {
     CLI::App* test =
         b.Command("test",
-                  "各 FILE を復号できるか確かめます。何も書きません。良いファイルごとに標準出力に\n"
-                  "「FILE: OK (保存された名前, 内容の大きさ バイト)」の行を書きます",
+                  Message("check that each FILE decrypts, writing nothing. Each good file gives a\n"
+                          "line \"FILE: OK (stored name, N bytes)\" on standard output"),
                   true);
     b.Settings(test, kSameAsEncrypt);
-    b.Common(test, " *.qivg ");
+    b.Common(test, Message("the *.qivg files"));
     b.Password(test);
     b.FindSettings(test);
     b.Files(test);
@@ -228,46 +263,53 @@ CLI::App* BuildTest(Builder& b) {
 }
 
 CLI::App* BuildWrap(Builder& b) {
-    CLI::App* wrap = b.Command("wrap",
-                               "各 FILE の前に 118 バイトの BMP ヘッダーを付けて、名前の最後の「.」までに\n"
-                               "bmp を付けた名前で書きます (a.b.c → a.b.bmp、README → README.bmp)",
-                               false);
+    CLI::App* wrap =
+        b.Command("wrap",
+                  Message("put a 118-byte BMP header in front of each FILE, named as FILE up to its\n"
+                          "last '.' followed by bmp (a.b.c -> a.b.bmp, README -> README.bmp)"),
+                  false);
     b.Output(wrap, kOutputUse);
-    b.Common(wrap, "すべてのファイル (*.bmp を除く) ");
+    b.Common(wrap, Message("every file but *.bmp"));
     b.Files(wrap);
     return wrap;
 }
 
 CLI::App* BuildExtract(Builder& b, Options& options) {
-    CLI::App* extract = b.Command("extract",
-                                  "各 FILE の先頭 118 バイトを除いた残りを、名前の最後の「.」までに EXT を\n"
-                                  "付けた名前で書きます (photo.bmp → photo.qivg)",
-                                  false);
-    extract->add_option("--ext", options.extension, "付ける拡張子 (既定 qivg。先頭の「.」は除きます)")
-        ->option_text("EXT");
+    CLI::App* extract =
+        b.Command("extract",
+                  Message("write each FILE without its first 118 bytes, named as FILE up to its\n"
+                          "last '.' followed by EXT (photo.bmp -> photo.qivg)"),
+                  false);
+    extract
+        ->add_option("--ext", options.extension,
+                     Message("the extension to give (default qivg; a leading '.' is dropped)").str())
+        ->option_text(Message("EXT").str());
     b.Output(extract, kOutputUse);
-    b.Common(extract, " *.bmp ");
+    b.Common(extract, Message("the *.bmp files"));
     b.Files(extract);
     return extract;
 }
 
 // Sets up qivg itself and every command with the options it takes; `commands` learns which is
-// which.
-void Build(CLI::App& app, Options& options, std::vector<std::pair<CLI::App*, Command>>& commands) {
+// which, and `refused` which number was refused.
+void Build(CLI::App& app, Options& options, std::vector<std::pair<CLI::App*, Command>>& commands,
+           RefusedNumber& refused) {
+    // The help's headings and the words of its usage line.
     auto formatter = app.get_formatter();
-    formatter->label("Usage", "使い方");
-    formatter->label("OPTIONS", "オプション");
-    formatter->label("SUBCOMMAND", "コマンド");
-    formatter->label("Positionals", "引数");
+    formatter->label("Usage", Message("Usage").str());
+    formatter->label("OPTIONS", Message("OPTIONS").str());
+    formatter->label("SUBCOMMAND", Message("COMMAND").str());
+    formatter->label("Positionals", Message("Arguments").str());
+    formatter->label("REQUIRED", Message("REQUIRED").str());
     formatter->column_width(26);
-    app.option_defaults()->group("オプション");
-    app.set_help_flag("-h,--help", "この説明を表示します (コマンドの説明は qivg COMMAND --help)");
-    app.set_version_flag("--version", std::string(kProgramName) + " (angoka) " + ANGOKA_VERSION,
-                         "バージョンを表示します");
-    app.footer(std::string(kPasswordNote) + Footer());
+    app.option_defaults()->group(Message("Options").str());
+    app.set_help_flag("-h,--help",
+                      Message("show this help and exit (a command's help: qivg COMMAND --help)").str());
+    Builder::Version(&app);
+    app.footer(kPasswordNote.str() + Footer());
     app.require_subcommand(1);
 
-    Builder b(app, options);
+    Builder b(app, options, refused);
     commands = {{BuildEncrypt(b), Command::Encrypt},
                 {BuildDecrypt(b, options), Command::Decrypt},
                 {BuildTest(b), Command::Test},
@@ -296,32 +338,110 @@ std::string_view UsageProblem(const Options& options, const CLI::App& command) {
     return {};
 }
 
+// How the user wrote `option` the last time it was given ("-k" or "--inkey"), or its first
+// long name when that cannot be told (a short one in a cluster such as "-fk").
+std::string Spelling(const CLI::Option& option, const std::vector<std::string>& args) {
+    std::string spelled = option.get_name();
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg.starts_with("--")) {
+            const std::string name = arg.substr(0, arg.find('='));
+            if (option.check_lname(name.substr(2))) spelled = name;
+        } else if (arg.size() > 1 && arg[0] == '-' && option.check_sname(arg.substr(1, 1))) {
+            spelled = arg.substr(0, 2);
+        }
+    }
+    return spelled;
+}
+
+// The option of `command` that `arg` names last: "--inkey", "--inkey=3", "-k", or the "k" that
+// ends "-fk".
+const CLI::Option* NamedBy(const CLI::App& command, const std::string& arg) {
+    for (const CLI::Option* option : command.get_options()) {
+        const bool named = arg.starts_with("--") ? option->check_lname(arg.substr(2, arg.find('=') - 2))
+                           : arg.size() > 1 && arg[0] == '-' ? option->check_sname(arg.substr(arg.size() - 1))
+                                                             : false;
+        if (named) return option;
+    }
+    return nullptr;
+}
+
+// What CLI11 refused, in qivg's words. `command` is the command given, if any.
+std::string ParseProblem(const CLI::ParseError& error, const CLI::App& app, const CLI::App* command,
+                         const std::vector<std::string>& args, const RefusedNumber& refused) {
+    // An argument that nothing took: an unknown option, or one where no argument is expected.
+    std::vector<std::string> extra = app.remaining();
+    if (command) {
+        const std::vector<std::string> more = command->remaining();
+        extra.insert(extra.end(), more.begin(), more.end());
+    }
+    extra.erase(std::remove(extra.begin(), extra.end(), "--"), extra.end());  // the end of the options
+    if (!extra.empty()) {
+        const std::string& first = extra.front();
+        return Format(first.size() > 1 && first[0] == '-' ? kUnknownOption : kExtraArgument, {first});
+    }
+    const CLI::App& given = command ? *command : app;
+    if (dynamic_cast<const CLI::RequiredError*>(&error)) return command ? kNoFile.str() : kNoCommand.str();
+    if (dynamic_cast<const CLI::ValidationError*>(&error) && refused.option) {
+        return Format(kNotInRange, {Spelling(*refused.option, args), refused.value,
+                                    std::to_string(refused.low), std::to_string(refused.high)});
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        for (const CLI::Option* option : given.get_options()) {
+            if (option->nonpositional() && option->get_items_expected_max() == 1 && option->count() > 1)
+                return Format(kOptionRepeated, {Spelling(*option, args)});
+        }
+        // Only the last argument can lack the value it needs.
+        if (const CLI::Option* option = args.empty() ? nullptr : NamedBy(given, args.back()))
+            return Format(kOptionNeedsValue, {Spelling(*option, args)});
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        // A flag given a value it cannot take: "--force=maybe".
+        for (const std::string& arg : args) {
+            const CLI::Option* option = arg.find('=') == std::string::npos ? nullptr : NamedBy(given, arg);
+            if (option && option->get_expected_max() == 0)
+                return Format(kFlagTakesNoValue, {arg.substr(0, arg.find('='))});
+        }
+    }
+    return kBadCommandLine.str();
+}
+
 CommandLine UsageError(std::string_view problem) {
     CommandLine result;
     result.status = kExitUsage;
-    result.err = std::string(kProgramName) + ": " + std::string(kUsagePrefix) + std::string(problem) + "\n" +
-                 std::string(kProgramName) + ": " + std::string(kUsageHint) + "\n";
+    result.err = std::string(kProgramName) + ": " + Format(kUsageError, {problem}) + "\n" +
+                 std::string(kProgramName) + ": " + kUsageHint.str() + "\n";
     return result;
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App app(kDescription, std::string(kProgramName));
+    CLI::App app(kDescription.str(), std::string(kProgramName));
     Options options;
     std::vector<std::pair<CLI::App*, Command>> commands;
-    Build(app, options, commands);
+    RefusedNumber refused;
+    Build(app, options, commands, refused);
 
     // CLI11 would only say that a command is missing.
     const auto named = [&args](const auto& command) { return command.first->get_name() == args[0]; };
     if (!args.empty() && !args[0].starts_with("-") && std::none_of(commands.begin(), commands.end(), named)) {
-        return UsageError(std::string(kUnknownCommand) + args[0]);
+        return UsageError(Format(kUnknownCommand, {args[0]}));
     }
     // A C string ends at its first NUL: such an argument would name another file.
     const auto hasNul = [](const std::string& arg) { return arg.find('\0') != std::string::npos; };
     if (std::any_of(args.begin(), args.end(), hasNul)) return UsageError(kNulInArgument);
     std::vector<const char*> argv{"qivg"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const CLI::App* parsed = nullptr;
+    const auto findParsed = [&] {
+        for (const auto& [command, which] : commands) {
+            if (command->parsed()) {
+                options.command = which;
+                parsed = command;
+            }
+        }
+    };
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
@@ -329,15 +449,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, kExitOk, std::string(version.what()) + "\n", {}};
     } catch (const CLI::ParseError& error) {
-        return UsageError(error.what());
+        findParsed();
+        return UsageError(ParseProblem(error, app, parsed, args, refused));
     }
-    const CLI::App* parsed = nullptr;
-    for (const auto& [command, which] : commands) {
-        if (command->parsed()) {
-            options.command = which;
-            parsed = command;
-        }
-    }
+    findParsed();
     // "--ext .jpg" means what "--ext jpg" means, not "photo..jpg".
     if (options.extension.starts_with('.')) options.extension.erase(0, 1);
     if (const std::string_view problem = UsageProblem(options, *parsed); !problem.empty())

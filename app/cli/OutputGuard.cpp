@@ -44,7 +44,7 @@ std::optional<FileIdentity> OutputGuard::InputOf(const FileJob& job) const {
 
 std::string OutputGuard::Refusal(const FileJob& job, const fs::path& output) const {
     const std::optional<FileIdentity> identity = IdentityOf(output);
-    if (identity && identity == InputOf(job)) return ToUtf8(kOutputIsSource);
+    if (identity && identity == InputOf(job)) return kOutputIsSource.str();
     if (IsWritten(output, identity)) return WrittenThisRunText(Printable(output.native()));
     if (IsInput(identity)) return InputOfThisRunText(Printable(output.native()));
     return {};
@@ -52,7 +52,7 @@ std::string OutputGuard::Refusal(const FileJob& job, const fs::path& output) con
 
 std::string OutputGuard::Refusal(const FileJob& job, int output) const {
     const std::optional<FileIdentity> identity = IdentityOfDescriptor(output);
-    return identity && identity == InputOf(job) ? ToUtf8(kOutputIsSource) : std::string();
+    return identity && identity == InputOf(job) ? kOutputIsSource.str() : std::string();
 }
 
 void OutputGuard::Written(const fs::path& output) {

@@ -9,7 +9,6 @@
 #include "CliMessages.h"
 #include "Errors.h"
 #include "ExitStatus.h"
-#include "Messages.h"
 #include "QivgCodec.h"
 #include "RunError.h"
 #include "Utf.h"
@@ -18,8 +17,8 @@ namespace angoka::cli {
 namespace {
 
 RunError FileFailure(const std::string& name, int error) {
-    return {kExitFailure, Printable(name) + ": " + ToUtf8(OutcomeText(Outcome::IoError)) + "。" +
-                              ToUtf8(kReasonLabel) + ToUtf8(ReasonText(SystemError(error)))};
+    return {kExitFailure,
+            Printable(name) + ": " + WithReason(OutcomeMessage(Outcome::IoError), SystemError(error))};
 }
 
 // A first line longer than this cannot hold a usable password: every UTF-16 unit takes at most
@@ -35,7 +34,7 @@ constexpr int kStopCheckMs = 50;
 // is asked to stop first (a FIFO whose writer never writes).
 void WaitForBytes(int fd, const std::atomic<bool>& cancel) {
     for (;;) {
-        if (cancel.load()) throw RunError{kExitInterrupted, ToUtf8(kCancelled)};
+        if (cancel.load()) throw RunError{kExitInterrupted, OutcomeMessage(Outcome::Cancelled).str()};
         pollfd ready{fd, POLLIN, 0};
         if (::poll(&ready, 1, kStopCheckMs) > 0) return;
     }
@@ -85,7 +84,7 @@ std::string FromPasswordFile(const std::string& path, const Console& console,
 std::string Ask(Terminal& terminal, std::string_view prompt, const std::atomic<bool>& cancel) {
     std::optional<std::string> answer;
     if (!cancel.load()) answer = terminal.ReadSecret(prompt);
-    if (cancel.load()) throw RunError{kExitInterrupted, ToUtf8(kCancelled)};
+    if (cancel.load()) throw RunError{kExitInterrupted, OutcomeMessage(Outcome::Cancelled).str()};
     if (!answer) throw RunError{kExitUsage, std::string(kNoPasswordSource)};
     return *answer;
 }
@@ -118,7 +117,7 @@ std::u16string ReadPassword(const Options& options, const Console& console, cons
                           : password.empty()                  ? Outcome::EmptyPassword
                           : password.size() > kPasswordLimit  ? Outcome::PasswordTooLong
                                                               : Outcome::Ok;
-    if (check != Outcome::Ok) throw RunError{ExitStatusFor(check), ToUtf8(OutcomeText(check))};
+    if (check != Outcome::Ok) throw RunError{ExitStatusFor(check), OutcomeMessage(check).str()};
     return password;
 }
 

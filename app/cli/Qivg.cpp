@@ -5,7 +5,6 @@
 #include "Errors.h"
 #include "ExitStatus.h"
 #include "FormatRules.h"
-#include "Messages.h"
 #include "Password.h"
 #include "QivgCodec.h"
 #include "RunError.h"
@@ -46,7 +45,7 @@ void CheckBeforeStart(const Options& options, const Console& console) {
         throw RunError{kExitUsage, std::string(kStdinIsTerminal)};
     if (options.name) {
         if (const Outcome check = CheckStoredName(FromUtf8(*options.name)); check != Outcome::Ok) {
-            throw RunError{kExitUsage, ToUtf8(OutcomeText(check))};
+            throw RunError{kExitUsage, OutcomeMessage(check).str()};
         }
     }
 }
@@ -135,7 +134,7 @@ int RunFiles(const Options& options, const Console& console, Reporter& reporter,
         RunOne(context, job);
     }
     if (cancel.load()) {
-        if (!reporter.Interrupted()) reporter.RunMessage(ToUtf8(kCancelled));
+        if (!reporter.Interrupted()) reporter.RunMessage(OutcomeMessage(Outcome::Cancelled).str());
         return kExitInterrupted;
     }
     reporter.Summary();

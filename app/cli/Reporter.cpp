@@ -2,17 +2,13 @@
 
 #include "CliMessages.h"
 #include "ExitStatus.h"
-#include "Messages.h"
-#include "Utf.h"
 
 namespace angoka::cli {
 
 std::string MessageFor(const Result& result) {
-    std::string message = ToUtf8(OutcomeText(result.outcome));
-    if (result.outcome == Outcome::IoError && result.error) {
-        message += "。" + ToUtf8(kReasonLabel) + ToUtf8(ReasonText(result.error));
-    }
-    if (result.outcome == Outcome::DestinationExists) message += std::string(" ") + std::string(kForceHint);
+    std::string message = OutcomeMessage(result.outcome).str();
+    if (result.outcome == Outcome::IoError && result.error) message = WithReason(message, result.error);
+    if (result.outcome == Outcome::DestinationExists) message += " " + kForceHint.str();
     return message;
 }
 

@@ -116,27 +116,36 @@ TEST(CommandLine, ExtensionLosesOneLeadingDot) {
     }
 }
 
+// -V and --version, before a command or after one, whatever else the command line holds.
 TEST(CommandLine, VersionIsTheProjects) {
-    Cli cli;
-    const CliRun run = cli.Run({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string("qivg (angoka) ") + ANGOKA_VERSION + "\n");
+    const std::vector<std::string> cases[] = {
+        {"--version"}, {"-V"}, {"decrypt", "-V"}, {"wrap", "--version"}, {"test", "-k", "3", "-V", "a.qivg"}};
+    for (const auto& args : cases) {
+        Cli cli;
+        const CliRun run = cli.Run(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        EXPECT_EQ(run.out, std::string("qivg (angoka) ") + ANGOKA_VERSION + "\n") << args.back();
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 // Every option a command takes, as the manual pages and scripts spell it.
 const std::map<std::string, std::vector<std::string>> kOptionsOf = {
     {"encrypt",
      {"-k,--inkey", "-n,--rounds", "--name", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force",
-      "-q,--quiet", "--password-file", "-h,--help"}},
+      "-q,--quiet", "--password-file", "-h,--help", "-V,--version"}},
     {"decrypt",
      {"-k,--inkey", "-n,--rounds", "--no-stored-name", "-o,--output", "-d,--output-dir", "-r,--recursive",
-      "-f,--force", "-q,--quiet", "--password-file", "--find-settings", "-h,--help"}},
+      "-f,--force", "-q,--quiet", "--password-file", "--find-settings", "-h,--help", "-V,--version"}},
     {"test",
      {"-k,--inkey", "-n,--rounds", "-r,--recursive", "-q,--quiet", "--password-file", "--find-settings",
-      "-h,--help"}},
-    {"wrap", {"-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help"}},
+      "-h,--help", "-V,--version"}},
+    {"wrap",
+     {"-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help",
+      "-V,--version"}},
     {"extract",
-     {"--ext", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help"}},
+     {"--ext", "-o,--output", "-d,--output-dir", "-r,--recursive", "-f,--force", "-q,--quiet", "-h,--help",
+      "-V,--version"}},
 };
 
 TEST(CommandLine, EachCommandsHelpNamesEachOfItsOptions) {
@@ -156,7 +165,7 @@ TEST(CommandLine, HelpNamesTheCommandsExitStatusesAndWhatTheFormatIsNot) {
     const CliRun run = cli.Run({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const auto& entry : kOptionsOf) EXPECT_NE(run.out.find("  " + entry.first + " "), std::string::npos);
-    for (const char* status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 "}) {
+    for (const char* status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 ", "  141 ", "  143 "}) {
         EXPECT_NE(run.out.find(status), std::string::npos) << status;
     }
     EXPECT_NE(run.out.find("--version"), std::string::npos);
@@ -164,21 +173,24 @@ TEST(CommandLine, HelpNamesTheCommandsExitStatusesAndWhatTheFormatIsNot) {
     EXPECT_NE(run.out.find("age や GnuPG"), std::string::npos);
 }
 
-// The help is what the golden files in tests/cli/golden hold, byte for byte, so that a change to
-// it is seen and the manual pages and the README are brought along. ANGOKA_UPDATE_GOLDEN=1 writes
-// them anew from the help as it is.
+// The help in each language is what the golden files in tests/cli/golden/<language> hold, byte
+// for byte, so that a change to it is seen and the manual pages and the README are brought along.
+// ANGOKA_UPDATE_GOLDEN=1 writes them anew from the help as it is.
 TEST(CommandLine, HelpIsTheGoldenFiles) {
     const bool update = std::getenv("ANGOKA_UPDATE_GOLDEN") != nullptr;
-    for (const std::string command : {"", "encrypt", "decrypt", "test", "wrap", "extract"}) {
-        SCOPED_TRACE(command);
-        Cli cli;
-        const CliRun run = cli.Run(command.empty() ? std::vector<std::string>{"--help"}
-                                                   : std::vector<std::string>{command, "--help"});
-        ASSERT_EQ(run.status, 0);
-        const fs::path golden =
-            fs::path(ANGOKA_GOLDEN_DIR) / ("help-" + (command.empty() ? "qivg" : command) + ".txt");
-        if (update) WriteFile(golden, run.out);
-        EXPECT_EQ(run.out, ReadFileIfAny(golden).value_or("(no golden file)"));
+    for (const std::string language : {"en", "ja"}) {
+        for (const std::string command : {"", "encrypt", "decrypt", "test", "wrap", "extract"}) {
+            SCOPED_TRACE(language + " " + command);
+            Cli cli;
+            cli.language = language;
+            const CliRun run = cli.Run(command.empty() ? std::vector<std::string>{"--help"}
+                                                       : std::vector<std::string>{command, "--help"});
+            ASSERT_EQ(run.status, 0);
+            const fs::path golden = fs::path(ANGOKA_GOLDEN_DIR) / language /
+                                    ("help-" + (command.empty() ? "qivg" : command) + ".txt");
+            if (update) WriteFile(golden, run.out);
+            EXPECT_EQ(run.out, ReadFileIfAny(golden).value_or("(no golden file)"));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "CliHarness.h"
 #include "CliMessages.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "Utf.h"
 
@@ -125,7 +126,7 @@ TEST_F(EncryptDecrypt, UnsafeStoredNameFallsBackToTheFileWithoutQivg) {
     const struct {
         std::u16string stored;
         const char* shown;
-        std::string_view why;  // empty: no name, nothing to say
+        cli::Message why;  // none: no name, nothing to say
     } cases[] = {
         {u"../x", "../x", cli::kNameHasSeparator},
         {absolute, nullptr, cli::kNameHasSeparator},
@@ -152,7 +153,7 @@ TEST_F(EncryptDecrypt, UnsafeStoredNameFallsBackToTheFileWithoutQivg) {
         EXPECT_EQ(TreeIn(dir_ / "d"), (std::set<std::string>{"f", "f.qivg"}));
         EXPECT_EQ(ReadFile(dir_ / "d" / "f"), content_);
         const std::string shown = c.shown ? c.shown : ToUtf8(c.stored);
-        EXPECT_EQ(run.err, c.why.empty()
+        EXPECT_EQ(run.err, c.why.str().empty()
                                ? std::string()
                                : "qivg: " + Arg(dir_ / "d" / "f.qivg") + ": " +
                                      cli::UnusedNameText(shown, c.why, Arg(dir_ / "d" / "f")) + "\n");

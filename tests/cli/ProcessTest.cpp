@@ -1,4 +1,5 @@
-// qivg as a process: exit statuses, signals, the terminal and the libraries it links.
+// qivg as a process: exit statuses, signals, the terminal and the libraries it links. It runs
+// under C.UTF-8, in English, unless a test says otherwise.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,12 +45,72 @@ TEST_F(Process, ExitStatuses) {
               "content");
 }
 
+// The language follows the locale, as gettext reads it: Japanese under ja_*, English under every
+// other locale; LANGUAGE chooses under any locale but C. The catalogue is the one beside the
+// program in the build tree.
+struct LanguageCase {
+    const char* label;
+    ChildLocale locale;
+    bool japanese;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const std::string kEnglishLocale = HasLocale("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
+
+class Language : public Process, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(Language, OfAMessageTheHelpAndAUsageError) {
+    const LanguageCase& c = GetParam();
+    if (c.locale.locale.starts_with("ja")) {
+        ASSERT_TRUE(HasLocale(c.locale.locale))
+            << "no " << c.locale.locale << ": scripts/install-deps makes it";
+    }
+    const bool ja = c.japanese;
+
+    const ProcessRun missing =
+        RunProcess({"test", "--password-file", pw_, Arg(dir_ / "none.qivg")}, "", c.locale);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "qivg: " + Arg(dir_ / "none.qivg") +
+                               (ja ? ": ファイルが見つかりません\n" : ": file not found\n"));
+
+    const ProcessRun help = RunProcess({"decrypt", "--help"}, "", c.locale);
+    EXPECT_EQ(help.status, 0);
+    const std::string usage[] = {"使い方: qivg decrypt [オプション] FILE...\n",
+                                 "Usage: qivg decrypt [OPTIONS] FILE...\n"};
+    const std::string heading[] = {"\n終了ステータス:\n", "\nExit status:\n"};
+    for (const std::string* texts : {usage, heading}) {
+        EXPECT_NE(help.out.find(texts[ja ? 0 : 1]), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find(texts[ja ? 1 : 0]), std::string::npos) << help.out;
+    }
+
+    const ProcessRun refused = RunProcess({"decrypt", "--frob", Arg(dir_ / "a.qivg")}, "", c.locale);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              ja ? "qivg: 使い方が正しくありません: 知らないオプションです: --frob\n"
+                   "qivg: 使い方は qivg --help で表示されます\n"
+                 : "qivg: unknown option '--frob'\nqivg: Try 'qivg --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Language,
+                         ::testing::Values(LanguageCase{"C_UTF8", {"C.UTF-8", ""}, false},
+                                           LanguageCase{"ja_JP_UTF8", {"ja_JP.UTF-8", ""}, true},
+                                           LanguageCase{"English", {kEnglishLocale, ""}, false},
+                                           LanguageCase{"no_locale", {"", ""}, false},
+                                           LanguageCase{"LANGUAGE_ja_under_C", {"C", "ja"}, false},
+                                           LanguageCase{"LANGUAGE_ja_under_C_UTF8", {"C.UTF-8", "ja"}, true},
+                                           LanguageCase{
+                                               "LANGUAGE_en_under_ja", {"ja_JP.UTF-8", "en"}, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // /dev/stdin on a pipe is a FIFO, not a missing file.
 TEST_F(Process, StandardInputOnAPipeIsNoFile) {
     const ProcessRun run =
         RunProcess({"decrypt", "--password-file", pw_, "/dev/stdin"}, ReadFile(dir_ / "a.qivg"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qivg: /dev/stdin: 通常のファイルではありません\n");
+    EXPECT_EQ(run.err, "qivg: /dev/stdin: not a regular file\n");
 }
 
 TEST_F(Process, NoTerminalAndNoPasswordFileIsAUsageError) {
@@ -61,9 +122,9 @@ TEST_F(Process, NoTerminalAndNoPasswordFileIsAUsageError) {
 
 TEST_F(Process, PasswordIsAskedOnTheTerminalWithoutEcho) {
     PtyProcess child({"encrypt", Arg(dir_ / "a.txt")});
-    ASSERT_TRUE(child.WaitFor("パスワード: ")) << child.Screen();
+    ASSERT_TRUE(child.WaitFor("Password: ")) << child.Screen();
     child.Type("hidden1\n");
-    ASSERT_TRUE(child.WaitFor("パスワード(確認): ")) << child.Screen();
+    ASSERT_TRUE(child.WaitFor("Password (again): ")) << child.Screen();
     child.Type("hidden1\n");
     EXPECT_EQ(child.Wait(), 0) << child.Screen();
     EXPECT_EQ(child.Screen().find("hidden1"), std::string::npos) << child.Screen();
@@ -73,19 +134,19 @@ TEST_F(Process, PasswordIsAskedOnTheTerminalWithoutEcho) {
 
 TEST_F(Process, MismatchedConfirmationIsAUsageError) {
     PtyProcess child({"encrypt", Arg(dir_ / "a.txt")});
-    ASSERT_TRUE(child.WaitFor("パスワード: "));
+    ASSERT_TRUE(child.WaitFor("Password: "));
     child.Type("one\n");
-    ASSERT_TRUE(child.WaitFor("パスワード(確認): "));
+    ASSERT_TRUE(child.WaitFor("Password (again): "));
     child.Type("two\n");
     EXPECT_EQ(child.Wait(), 2);
-    EXPECT_NE(child.Screen().find("確認用のパスワードが一致しません"), std::string::npos) << child.Screen();
+    EXPECT_NE(child.Screen().find("the passwords do not match"), std::string::npos) << child.Screen();
     EXPECT_FALSE(fs::exists(dir_ / "a.txt.qivg"));
 }
 
 TEST_F(Process, CtrlCAtThePromptRestoresTheTerminal) {
     const auto before = dir_.Names();
     PtyProcess child({"decrypt", Arg(dir_ / "a.qivg")});
-    ASSERT_TRUE(child.WaitFor("パスワード: "));
+    ASSERT_TRUE(child.WaitFor("Password: "));
     EXPECT_FALSE(child.Settings().c_lflag & ECHO) << "echo is off while the password is typed";
     child.Type("half");
     child.Type("\x03");
@@ -112,7 +173,7 @@ TEST_P(InterruptedPasswordFile, EndsWithTheSignalsStatus) {
     ASSERT_GE(writer, 0) << child.Screen();
     child.Signal(GetParam());
     EXPECT_EQ(child.Wait(std::chrono::seconds(20)), 128 + GetParam()) << child.Screen();
-    EXPECT_NE(child.Screen().find("処理を中止しました"), std::string::npos) << child.Screen();
+    EXPECT_NE(child.Screen().find("interrupted"), std::string::npos) << child.Screen();
     ::close(writer);
     EXPECT_EQ(dir_.Names(), before);
 }
@@ -123,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedPasswordFile, ::testing::Values(SIG
 TEST_F(Process, StandardOutputOnATerminalIsRefused) {
     PtyProcess child({"decrypt", "--password-file", pw_, "-o", "-", Arg(dir_ / "a.qivg")});
     EXPECT_EQ(child.Wait(), 2);
-    EXPECT_NE(child.Screen().find("標準出力が端末"), std::string::npos) << child.Screen();
+    EXPECT_NE(child.Screen().find("standard output is a terminal"), std::string::npos) << child.Screen();
     EXPECT_EQ(child.Screen().find("content"), std::string::npos);
 }
 
@@ -141,7 +202,7 @@ TEST_P(Interrupt, PartWayLeavesNoOutput) {
     child.Signal(GetParam());
     EXPECT_EQ(child.Wait(), 128 + GetParam()) << child.Screen();
     EXPECT_NE(child.Screen().find("big.bin:"), std::string::npos);
-    EXPECT_NE(child.Screen().find("処理を中止しました"), std::string::npos) << child.Screen();
+    EXPECT_NE(child.Screen().find("interrupted"), std::string::npos) << child.Screen();
     EXPECT_EQ(TreeIn(dir_ / "work"), std::set<std::string>{"big.bin"});
 }
 

@@ -6,6 +6,7 @@
 #include "BmpCodec.h"
 #include "CliHarness.h"
 #include "CliMessages.h"
+#include "Messages.h"
 
 namespace angoka::testing {
 namespace {
@@ -184,7 +185,7 @@ TEST_P(OutputIsInput, IsRefusedEvenWithForce) {
 
     const CliRun run = Run(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, Line(dir_ / c.input, ToUtf8(kOutputIsSource)));
+    EXPECT_EQ(run.err, Line(dir_ / c.input, ToUtf8(angoka::kOutputIsSource)));
     EXPECT_EQ(ReadFile(dir_ / c.input), before);
     EXPECT_EQ(dir_.Names(), names);
 }
@@ -211,7 +212,7 @@ TEST_F(RunGuard, StandardOutputIntoTheInputIsRefused) {
     const CliRun run = Run({"decrypt", "-o", "-", Arg(dir_ / "f.qivg")});
     ::close(cli_.outFd);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, Line(dir_ / "f.qivg", ToUtf8(kOutputIsSource)));
+    EXPECT_EQ(run.err, Line(dir_ / "f.qivg", ToUtf8(angoka::kOutputIsSource)));
     EXPECT_EQ(ReadFile(dir_ / "f.qivg"), before);
 }
 

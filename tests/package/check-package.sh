@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb, unpacks it and checks what a desktop needs from it with the desktop's own
 # validators: the files in their places, the desktop entry, the file type, the AppStream
-# data, the manual pages (and that they name every option qivg's --help prints), the icons,
-# the browser page.
+# data, the manual pages (and that each names every option and exit status that qivg's --help
+# prints in its language), qivg's catalogues, the icons, the browser page.
 #   check-package.sh BUILD_DIR SOURCE_DIR [QIVG_EXECUTABLE]
 # The window's files are expected when BUILD_DIR/bin/angoka exists; qivg's when the third
 # argument is given; the page when BUILD_DIR/web/angoka.html exists.
@@ -63,6 +63,9 @@ fi
 if [[ -n $qivg ]]; then
   expected+=(bin/qivg share/man/man1/qivg.1.gz share/man/ja/man1/qivg.1.gz
              share/bash-completion/completions/qivg)
+  for language in $(grep -v '^#' "$source/po/LINGUAS"); do
+    expected+=(share/locale/$language/LC_MESSAGES/qivg.mo)
+  done
 fi
 page=share/angoka/angoka.html
 if [[ -f $build/web/angoka.html ]]; then
@@ -116,35 +119,44 @@ for page in "$root"/share/man/man1/*.1.gz "$root"/share/man/ja/man1/*.1.gz; do
   [[ -z $warnings ]] || fail "${page#"$root"/}: $warnings"
 done
 
-# The manual pages name every command and option that qivg's --help prints.
+# Each manual page names every command and option that qivg's --help prints in the page's
+# language, and lists the exit statuses that the help lists, from the one table they are printed
+# from; the README gives the same statuses.
 if [[ -z $qivg ]]; then
-  echo "qivg is not built: its options are not compared with its manual pages."
+  echo "qivg is not built: its help is not compared with its manual pages."
 else
+  locale -a | grep -qix 'ja_JP\.utf-\?8' || fail "no locale ja_JP.UTF-8 for qivg's Japanese help: scripts/install-deps makes it"
   commands=(encrypt decrypt test wrap extract)
-  helped=$( { help_options "$qivg"; for c in "${commands[@]}"; do help_options "$qivg" "$c"; done; } | sort -u)
-  [[ -n $helped ]] || fail "qivg --help printed no options"
-  for page in man1/qivg.1.gz ja/man1/qivg.1.gz; do
+  #        language  locale       page             usage line  exit status heading
+  for entry in "en C.UTF-8 man1/qivg.1.gz qivg.1 Usage: Exit status:" \
+               "ja ja_JP.UTF-8 ja/man1/qivg.1.gz ja/qivg.1 使い方: 終了ステータス:"; do
+    read -r language locale page source_page usage heading <<<"$entry"
+    export LC_ALL=$locale
+    help=$("$qivg" --help)
+    grep -q "^$usage qivg " <<<"$help" || fail "qivg --help under $locale is not in its language ($language)"
+    helped=$( { help_options "$qivg"; for c in "${commands[@]}"; do help_options "$qivg" "$c"; done; } | sort -u)
+    [[ -n $helped ]] || fail "qivg --help under $locale printed no options"
     text=$(MANWIDTH=200 man -l "$root/share/man/$page" 2>/dev/null) || fail "man cannot show $page"
     for word in "${commands[@]}" $helped; do
       grep -qE -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$text" || fail "$page does not name $word"
     done
+    statuses=$(awk -v heading="$heading" '$0 == heading { on = 1; next } on && /^  [0-9]+ / { print $1 } on && /^[^ ]/ { on = 0 }' <<<"$help" | sort -n | paste -sd ' ')
+    [[ -n $statuses ]] || fail "qivg --help under $locale lists no exit status"
+    listed=$(awk '/^\.SH / { on = ($0 ~ /EXIT STATUS|終了ステータス/); next } on && /^\.B [0-9]+$/ { print $2 }' "$source/data/man/$source_page" | sort -n | paste -sd ' ')
+    [[ $listed == "$statuses" ]] || fail "data/man/$source_page: exit statuses '$listed', --help under $locale has '$statuses'"
+    if [[ $language == en ]]; then english_statuses=$statuses; fi
   done
-fi
+  export LC_ALL=C.UTF-8
 
-# The manual pages' exit statuses and the README's are the ones qivg's --help lists, from the one
-# table they are printed from.
-if [[ -n $qivg ]]; then
-  helped=$("$qivg" --help | awk '/^終了ステータス:/ { on = 1; next } on && /^  [0-9]+ / { print $1 } on && /^[^ ]/ { on = 0 }' | sort -n | paste -sd ' ')
-  [[ -n $helped ]] || fail "qivg --help lists no exit status"
-  for page in "$source"/data/man/qivg.1 "$source"/data/man/ja/qivg.1; do
-    listed=$(awk '/^\.SH / { on = ($0 ~ /EXIT STATUS|終了ステータス/); next } on && /^\.B [0-9]+$/ { print $2 }' "$page" | sort -n | paste -sd ' ')
-    [[ $listed == "$helped" ]] || fail "${page#"$source"/}: exit statuses '$listed', --help has '$helped'"
-  done
   readme=$(awk '/^## The command-line tool/ { on = 1 } on && /^## Installing/ { on = 0 } on' "$source/README.md" | tr '\n' ' ')
-  for status in $helped; do
+  for status in $english_statuses; do
     grep -qE "(^|[^0-9])$status (for|when|で)" <<<"$readme" || [[ $status == 0 && $readme == *"is 0 when"* ]] ||
       fail "README.md does not give exit status $status"
   done
+
+  # The packaged qivg finds its catalogues beside it, as an installed one does.
+  help=$(LC_ALL=ja_JP.UTF-8 "$root/bin/qivg" --help 2>&1) || fail "the packaged qivg --help failed: $help"
+  grep -q '^使い方: qivg ' <<<"$help" || fail "the packaged qivg does not speak Japanese under ja_JP.UTF-8"
 fi
 
 if ((failures > 0)); then

@@ -4,6 +4,7 @@
 
 #include "ConsoleRunTime.h"
 #include "FormatRules.h"
+#include "Language.h"
 #include "Qivg.h"
 
 namespace angoka::testing {
@@ -48,6 +49,10 @@ std::optional<std::string> ScriptedTerminal::ReadSecret(std::string_view prompt)
     return answer;
 }
 
+Cli::Cli() {
+    cli::UseLanguage(ANGOKA_CATALOGUE_DIR, language);  // also for what a test asks of qivg's texts
+}
+
 CliRun Cli::Run(const std::vector<std::string>& args) {
     StreamFile in, out, err;
     in.Fill(stdinBytes);
@@ -59,6 +64,7 @@ CliRun Cli::Run(const std::vector<std::string>& args) {
     console.outIsTerminal = outIsTerminal;
     console.errIsTerminal = errIsTerminal;
     console.terminal = withTerminal ? &terminal : nullptr;
+    cli::UseLanguage(ANGOKA_CATALOGUE_DIR, language);
     CliRun run;
     run.status = cli::RunQivg(args, console, cancel, writeHooks);
     run.out = out.Contents();

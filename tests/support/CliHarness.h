@@ -38,6 +38,10 @@ struct CliRun {
 
 class Cli {
 public:
+    // The language qivg speaks ("ja", or "en" for its English originals), from the build tree's
+    // catalogues, whatever the locale the tests run under.
+    std::string language = "ja";
+    Cli();
     std::string stdinBytes;
     bool inIsTerminal = false;
     bool outIsTerminal = false;

@@ -1,6 +1,7 @@
 #include "ProcessSupport.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,20 +9,60 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace angoka::testing {
 namespace {
 
-[[noreturn]] void ExecQivg(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(QIVG_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QIVG_PROGRAM, argv.data());
-    ::_exit(127);
+// The environment of this process with the locale's variables as `locale` says.
+std::vector<std::string> EnvironmentFor(const ChildLocale& locale) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name != "LANG" && name != "LANGUAGE" && !name.starts_with("LC_")) environment.emplace_back(entry);
+    }
+    if (!locale.locale.empty()) {
+        environment.push_back("LANG=" + locale.locale);
+        environment.push_back("LC_ALL=" + locale.locale);
+    }
+    if (!locale.language.empty()) environment.push_back("LANGUAGE=" + locale.language);
+    return environment;
 }
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// `program` with `args`, under `locale`, with `variables` added to the environment. Made before
+// fork, so that the child only calls execve.
+class Exec {
+public:
+    Exec(std::string program, const std::vector<std::string>& args, const ChildLocale& locale,
+         const std::vector<std::string>& variables = {})
+        : program_(std::move(program)), args_(args), environment_(EnvironmentFor(locale)) {
+        args_.insert(args_.begin(), program_);
+        environment_.insert(environment_.end(), variables.begin(), variables.end());
+        argv_ = Pointers(args_);
+        envp_ = Pointers(environment_);
+    }
+    [[noreturn]] void Run() const {
+        ::execve(program_.c_str(), argv_.data(), envp_.data());
+        ::_exit(127);
+    }
+
+private:
+    std::string program_;
+    std::vector<std::string> args_;
+    std::vector<std::string> environment_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
 
 int StatusOf(int waited) {
     if (WIFEXITED(waited)) return WEXITSTATUS(waited);
@@ -87,24 +128,33 @@ ProcessRun RunChild(const std::function<void()>& exec, const std::string& input)
 
 }  // namespace
 
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input) {
-    return RunChild([&args] { ExecQivg(args); }, input);
+bool HasLocale(const std::string& locale) {
+    const locale_t found = ::newlocale(LC_ALL_MASK, locale.c_str(), nullptr);
+    if (found) ::freelocale(found);
+    return found != nullptr;
 }
 
-ProcessRun RunShell(const std::string& script, const std::string& folder) {
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input,
+                      const ChildLocale& locale) {
+    const Exec exec(QIVG_PROGRAM, args, locale);
+    return RunChild([&exec] { exec.Run(); }, input);
+}
+
+ProcessRun RunShell(const std::string& script, const std::string& folder, const ChildLocale& locale) {
+    const Exec exec("/bin/bash", {"-c", script}, locale, {std::string("QIVG=") + QIVG_PROGRAM});
     return RunChild(
         [&] {
-            ::setenv("QIVG", QIVG_PROGRAM, 1);
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+            exec.Run();
         },
         "");
 }
 
-PtyProcess::PtyProcess(const std::vector<std::string>& args) {
+PtyProcess::PtyProcess(const std::vector<std::string>& args, const ChildLocale& locale) {
+    const Exec exec(QIVG_PROGRAM, args, locale);
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ < 0) throw std::runtime_error("forkpty");
-    if (pid_ == 0) ExecQivg(args);
+    if (pid_ == 0) exec.Run();
 }
 
 PtyProcess::~PtyProcess() {

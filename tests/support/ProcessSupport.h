@@ -10,6 +10,13 @@
 
 namespace angoka::testing {
 
+// The locale a child runs under: LANG and LC_ALL set to `locale` (unset when empty), the
+// other LC_ variables unset, and LANGUAGE set to `language` (unset when empty).
+struct ChildLocale {
+    std::string locale = "C.UTF-8";
+    std::string language;
+};
+
 struct ProcessRun {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string out;
@@ -17,15 +24,21 @@ struct ProcessRun {
 };
 
 // Runs qivg in a session of its own, so it has no terminal to ask, with `input` on stdin.
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input = "");
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input = "",
+                      const ChildLocale& locale = {});
+
 // Runs a bash script in a session of its own, with qivg's path in $QIVG, in `folder`, standard
 // input empty: pipelines of qivg and other programs.
-ProcessRun RunShell(const std::string& script, const std::string& folder);
+ProcessRun RunShell(const std::string& script, const std::string& folder, const ChildLocale& locale = {});
+
+// Whether this machine has `locale` (the tests of Japanese need ja_JP.UTF-8, which
+// scripts/install-deps generates).
+bool HasLocale(const std::string& locale);
 
 // qivg on a pseudo-terminal: its standard streams and its controlling terminal.
 class PtyProcess {
 public:
-    explicit PtyProcess(const std::vector<std::string>& args);
+    explicit PtyProcess(const std::vector<std::string>& args, const ChildLocale& locale = {});
     ~PtyProcess();  // kills a child still running
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
