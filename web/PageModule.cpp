@@ -39,7 +39,9 @@
 EM_ASYNC_JS(int, PageWrite, (const void* data, std::size_t size),
             { return await Module["pageWrite"](data, size); });
 
-EM_JS(void, PageProgress, (double done, double total), { Module["pageProgress"](done, total); });
+// Shows the progress, and now and then lets the worker take its messages (中止 among them) while
+// a work reads without writing.
+EM_ASYNC_JS(void, PageProgress, (double done, double total), { await Module["pageProgress"](done, total); });
 
 namespace angoka {
 namespace {

@@ -11,6 +11,8 @@ const kWritesInFlight = 4;
 const kReadBlock = 2 << 20;
 const kReadAhead = 4;
 const kEIO = 29;  // the file system's "input/output error"
+// A work that only reads (damaged content, say) lets the worker take its messages this often.
+const kTakeMessagesEvery = 50;  // ms
 
 let angoka = null;   // the module, once it is ready
 let runs = 0;        // each run works in a folder of its own: /run1, /run2 ...
@@ -48,10 +50,27 @@ async function pageWrite(address, size) {
   return taken ? size : -1;
 }
 
+// Progress after every chunk; now and then a turn of the worker's event loop, so that a 中止
+// reaches the work however long it goes without writing (a write waits for the page anyway).
+const turns = new MessageChannel();
+let nextTurn = null;
+let lastTurn = 0;
+turns.port1.onmessage = () => nextTurn();
+
+async function pageProgress(done, total) {
+  tell('progress', {done, total});
+  if (performance.now() - lastTurn < kTakeMessagesEvery) return;
+  await new Promise((resolve) => {
+    nextTurn = resolve;
+    turns.port2.postMessage(null);
+  });
+  lastTurn = performance.now();
+}
+
 AngokaModule({
   wasmBinary: Uint8Array.from(atob(kModuleBinary), (c) => c.charCodeAt(0)),
   pageWrite,
-  pageProgress: (done, total) => tell('progress', {done, total}),
+  pageProgress,
   print: () => {},
   printErr: () => {},
 }).then((module) => {

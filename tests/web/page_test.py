@@ -204,6 +204,30 @@ class Decryption(PageTest):
         self.assertEqual(downloads(self.downloaded, ["decrypted.bin"]),
                          {"decrypted.bin": (ARGS.vectors / "secret.plain").read_bytes()})
 
+    def test_a_file_past_4_gib_is_read_at_the_right_places(self):
+        # The file's first bytes and its last two, which end the envelope's last line, are those of
+        # a good file; 4 GiB of zeros lie between. The open step reads the first and the last
+        # bytes: read at the wrong place, the end would be zeros, and the file "cut short".
+        good = (ARGS.vectors / "secret.qivg").read_bytes()
+        big = self.folder / "big.qivg"
+        with open(big, "wb") as f:
+            f.write(good[:-2])
+            f.seek(len(good) - 2 + (1 << 32) + 100)
+            f.write(good[-2:])
+        page = self.page
+        page.take_download_road()
+        self.decrypt_pane(big, "Secret", 3, 5)
+        page.click("Command2")
+        self.assertEqual(page.box()[1], "元のファイル名secret.txtを検出しました。適応しますか？")
+        # The content ends at the zeros: the rest is read without a byte written, and 中止 must
+        # reach the work all the same.
+        page.press("いいえ")
+        page.click("RunCancel")
+        self.assertEqual(page.box()[1], "処理を中止しました")
+        page.press("OK")
+        wait_until(lambda: not page.running(), what="the end of the run")
+        self.assertEqual(downloads(self.downloaded), {})
+
     def test_a_dropped_qivg_file_selects_decryption(self):
         page = self.page
         page.choose("Text1_2", ARGS.vectors / "secret.qivg")  # a File to drop
