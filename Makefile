@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test test-asan run bench screenshot fuzz format format-check po clean install package lint check-install
+.PHONY: all deps configure build test test-asan run web bench screenshot fuzz format format-check po clean install package lint check-install
 
 all: build
 
@@ -21,14 +21,19 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer (the browser
+# page, WebAssembly, has no sanitizers: `make test` tests it).
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DANGOKA_SANITIZE=ON -DANGOKA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DANGOKA_SANITIZE=ON -DANGOKA_BUILD_BENCH=OFF -DANGOKA_BUILD_WEB=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
 	$(BUILD)/bin/angoka
+
+# The browser page alone, $(BUILD)/web/angoka.html.
+web: configure
+	cmake --build $(BUILD) -j $(JOBS) --target angoka_web
 
 # Installs the programs and their desktop files under PREFIX (DESTDIR is honoured too).
 install: build
@@ -51,12 +56,14 @@ bench:
 	scripts/install-deps bench
 	bench/run-bench
 
-# The window as it opens, at 200 % and under a dark scheme (copy them to docs/ when its looks change).
+# The window as it opens, at 200 % and under a dark scheme, and the browser page as it opens
+# (copy them to docs/ when their looks change).
 screenshot: build
 	scripts/install-deps screenshot
 	scripts/screenshot $(BUILD)/bin/angoka $(BUILD)/screenshot.png
 	QT_SCALE_FACTOR=2 scripts/screenshot $(BUILD)/bin/angoka $(BUILD)/screenshot-200.png
 	scripts/screenshot $(BUILD)/bin/window_photo $(BUILD)/screenshot-dark.png --dark
+	scripts/screenshot-page $(BUILD)/web/angoka.html $(BUILD)/screenshot-web.png
 
 # Each fuzz target for FUZZ_SECONDS (default 60); fails on any finding.
 fuzz:

@@ -151,9 +151,20 @@ int RenameNoReplace(int folder, const char* from, const char* to) {
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
 #endif
     // Without it, a hard link is made only where no name is; then the old name goes.
-    if (::linkat(folder, from, folder, to, 0) != 0) return -1;
-    ::unlinkat(folder, from, 0);
-    return 0;
+    if (::linkat(folder, from, folder, to, 0) == 0) {
+        ::unlinkat(folder, from, 0);
+        return 0;
+    }
+    if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    // A file system without hard links either (the browser page's, in memory, where nothing
+    // but the run writes): a rename once the name is seen to be free.
+    struct stat info {};
+    if (::fstatat(folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT) return -1;
+    return ::renameat(folder, from, folder, to);
 }
 
 bool UnnamedUnsupported(int error) {

@@ -12,7 +12,7 @@
 namespace angoka {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t{2} << 20;  // unused where neither call exists
 
 }  // namespace
 

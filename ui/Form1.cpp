@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "BinAngsDL.h"
+#include "Browse.h"
 #include "FormatRules.h"
 #include "InternetShortcut.h"
 #include "PathBox.h"
@@ -125,18 +126,7 @@ void Form1::Dropped(int index, int fileCount) {
 // filter follows the box and the selected mode. The dialog opens in the folder of the path
 // already in the box, else where the last browse left it.
 void Form1::Command1_Click(int Index) {
-    FileDialogRequest request;
-    request.title = kBrowseTitle;
-    request.kind = Index == 1 ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
-    if ((Index == 0 && Option1->isChecked()) || (Index == 1 && Option2->isChecked()) ||
-        (Index == 2 && Option3->isChecked())) {
-        request.filter = kAllFilesFilter;
-    } else if (Index == 2 && Option4->isChecked()) {
-        request.filter = kBitmapFilter;
-    } else {
-        request.filter = kEncryptedFilter;
-        if (request.kind == FileDialogRequest::Kind::Save) request.defaultSuffix = kQivgExtension;
-    }
+    FileDialogRequest request = BrowseFor(Index, Option1->isChecked(), Option3->isChecked());
     request.fileName = comFileName_;
     request.folder = FolderOf(BoxText(Text1[Index]));
     const auto chosen = services_.FileDialog(request);

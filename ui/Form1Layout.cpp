@@ -1,5 +1,5 @@
-// The window's controls: places and sizes (in twips, 15 to a pixel at 96 dpi), captions,
-// containers, fonts, colours, the names a screen reader reads and the keyboard tab order.
+// The window's controls, built from the layout table (LayoutTable.h: places, captions,
+// containers, tab order, the names a screen reader reads), and their fonts and colours.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,10 +10,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "Form1.h"
 #include "FormatRules.h"
+#include "LayoutTable.h"
 #include "PathBox.h"
 #include "RunTime.h"
 #include "UpDown.h"
@@ -21,19 +26,62 @@
 namespace angoka {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+QString Text(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QRect Twips(int left, int top, int width, int height) {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
                  height / kTwipsPerPixel);
 }
 
+QRect Twips(const LayoutControl& control) {
+    return Twips(control.left, control.top, control.width, control.height);
+}
+
+const LayoutControl& Entry(std::string_view name) {
+    const LayoutControl* control = FindLayoutControl(name);
+    Q_ASSERT(control);
+    return *control;
+}
+
+QString Name(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// A control of the layout table: made in its container (the form or a frame made before it),
+// named, placed and captioned as the table says. `args` are the widget's own, before its parent.
 template <class Widget, class... Args>
-Widget* Place(QWidget* container, const char* name, QRect geometry, Args&&... args) {
+Widget* Place(QWidget* form, const char* name, Args&&... args) {
+    const LayoutControl& control = Entry(name);
+    QWidget* container =
+        control.container == "Form1" ? form : form->findChild<QWidget*>(Name(control.container));
+    Q_ASSERT(container);
     auto* widget = new Widget(std::forward<Args>(args)..., container);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
+    widget->setObjectName(Name(control.name));
+    widget->setGeometry(Twips(control));
+    if constexpr (std::is_base_of_v<QGroupBox, Widget>) {
+        widget->setTitle(Text(control.caption));
+    } else if constexpr (std::is_base_of_v<QLabel, Widget> || std::is_base_of_v<QAbstractButton, Widget>) {
+        widget->setText(Text(control.caption));
+    }
     return widget;
+}
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::TextBox:
+        case ControlKind::PasswordBox:
+        case ControlKind::Button:
+        case ControlKind::Option:
+        case ControlKind::UpDown:
+            return true;
+        case ControlKind::Frame:
+        case ControlKind::Label:
+        case ControlKind::Progress:
+            break;
+    }
+    return false;
 }
 
 // Frames with their caption on the frame line, and the password box showing "*" for every
@@ -48,11 +96,10 @@ QLineEdit#Text2 { lineedit-password-character: 42; lineedit-password-mask-delay:
 
 QFont Form1Font() {
     QFont font;
-    // The Japanese proportional gothic of Windows, else the one that Linux desktops carry.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPointSize(9);
+    QStringList families;
+    for (const std::u16string_view family : kFormFontFamilies) families << Text(family);
+    font.setFamilies(families);
+    font.setPointSize(kFormFontPoints);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -99,74 +146,73 @@ void Form1::BuildLayout() {
     setWindowTitle(QString::fromUtf16(kAppTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips(0, 0, 7500, 4545).size());
+    setFixedSize(Twips(0, 0, kFormWidth, kFormHeight).size());
     setWindowIcon(Form1Icon());
     setFont(Form1Font());
 
     BuildEncryptPane();
     BuildBmpPane();
-    Command4 = Place<QPushButton>(this, "Command4", Twips(5940, 4200, 1485, 315), QStringLiteral("閉じる"));
-    Label9 = Place<QLabel>(this, "Label9", Twips(60, 4230, 2025, 180), QStringLiteral("QuorvaneHP"));
-    // The free strip of the bottom row, between the link and the close button: progress of
-    // a run and its cancel button, hidden while idle.
-    RunProgress = Place<QProgressBar>(this, "RunProgress", QRect(146, 282, 172, 17));
+    Command4 = Place<QPushButton>(this, "Command4");
+    Label9 = Place<QLabel>(this, "Label9");
+    // Progress of a run and its cancel button, hidden while idle.
+    RunProgress = Place<QProgressBar>(this, "RunProgress");
     RunProgress->setRange(0, 1000);
     RunProgress->setValue(0);
     RunProgress->hide();
-    RunCancel = Place<QPushButton>(this, "RunCancel", QRect(324, 280, 66, 21), QStringLiteral("中止"));
+    RunCancel = Place<QPushButton>(this, "RunCancel");
     RunCancel->hide();
 
     StyleControls();
     // Tab order: the controls that take the focus, by their place in the designer's order.
-    QWidget* const tabOrder[] = {Command2,    Option2,  Option1,     UD2,       UD,          Text2,
-                                 Command1[1], Text1[1], Command1[0], Text1[0],  Command1[2], Option3,
-                                 Option4,     Command3, Text1[2],    RunCancel, Command4};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    std::vector<const LayoutControl*> tabOrder;
+    for (const LayoutControl& control : LayoutControls()) {
+        if (control.tab >= 0 && TakesFocus(control.kind)) tabOrder.push_back(&control);
+    }
+    std::sort(tabOrder.begin(), tabOrder.end(), [](auto* a, auto* b) { return a->tab < b->tab; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        setTabOrder(findChild<QWidget*>(Name(tabOrder[i - 1]->name)),
+                    findChild<QWidget*>(Name(tabOrder[i]->name)));
+    }
     Command2->setFocus(Qt::OtherFocusReason);
 }
 
 // Frame2, the encrypt/decrypt pane, and Frame1, its settings.
 void Form1::BuildEncryptPane() {
-    Frame2 = Place<QGroupBox>(this, "Frame2", Twips(30, 30, 7425, 2415), QStringLiteral("暗号化・復号"));
-    Label1 = Place<QLabel>(Frame2, "Label1", Twips(120, 360, 1785, 195), QStringLiteral("元ファイル"));
-    Text1[0] = Place<PathBox>(Frame2, "Text1_0", Twips(1920, 330, 4395, 270));
-    Command1[0] =
-        Place<QPushButton>(Frame2, "Command1_0", Twips(6330, 330, 645, 285), QStringLiteral("参照"));
-    Label2 = Place<QLabel>(Frame2, "Label2", Twips(210, 690, 1695, 180), QStringLiteral("後のファイル名"));
-    Text1[1] = Place<PathBox>(Frame2, "Text1_1", Twips(1920, 660, 4395, 270));
-    Command1[1] =
-        Place<QPushButton>(Frame2, "Command1_1", Twips(6330, 660, 645, 285), QStringLiteral("参照"));
-    Frame1 = Place<QGroupBox>(Frame2, "Frame1", Twips(180, 1020, 5775, 1245), QStringLiteral("設定"));
-    Command2 = Place<QPushButton>(Frame2, "Command2", Twips(6060, 1020, 1185, 315), QStringLiteral("開始"));
+    Frame2 = Place<QGroupBox>(this, "Frame2");
+    Label1 = Place<QLabel>(this, "Label1");
+    Text1[0] = Place<PathBox>(this, "Text1_0");
+    Command1[0] = Place<QPushButton>(this, "Command1_0");
+    Label2 = Place<QLabel>(this, "Label2");
+    Text1[1] = Place<PathBox>(this, "Text1_1");
+    Command1[1] = Place<QPushButton>(this, "Command1_1");
+    Frame1 = Place<QGroupBox>(this, "Frame1");
+    Command2 = Place<QPushButton>(this, "Command2");
 
-    Label3 = Place<QLabel>(Frame1, "Label3", Twips(150, 270, 840, 180), QStringLiteral("PassWord："));
-    Text2 = Place<QLineEdit>(Frame1, "Text2", Twips(990, 240, 4725, 270));
-    Label4 = Place<QLabel>(Frame1, "Label4", Twips(150, 630, 900, 180), QStringLiteral("内部変化数"));
-    Label5 = Place<QLabel>(Frame1, "Label5", Twips(1110, 600, 360, 240), QStringLiteral("0"));
-    UD = Place<UpDown>(Frame1, "UD", Twips(1500, 600, 240, 255), kMinInKey, kMaxInKey, kDefaultInKey);
-    Option1 = Place<QRadioButton>(Frame1, "Option1", Twips(1890, 600, 915, 255), QStringLiteral("暗号化"));
-    Label6 = Place<QLabel>(Frame1, "Label6", Twips(150, 930, 915, 195), QStringLiteral("暗号化回数"));
-    Label7 = Place<QLabel>(Frame1, "Label7", Twips(1110, 900, 375, 225), QStringLiteral("1"));
-    UD2 = Place<UpDown>(Frame1, "UD2", Twips(1500, 900, 240, 255), kMinRounds, kMaxRounds, kDefaultRounds);
-    Option2 = Place<QRadioButton>(Frame1, "Option2", Twips(1890, 870, 1065, 285), QStringLiteral("復号化"));
+    Label3 = Place<QLabel>(this, "Label3");
+    Text2 = Place<QLineEdit>(this, "Text2");
+    Label4 = Place<QLabel>(this, "Label4");
+    Label5 = Place<QLabel>(this, "Label5");
+    UD = Place<UpDown>(this, "UD", kMinInKey, kMaxInKey, kDefaultInKey);
+    Option1 = Place<QRadioButton>(this, "Option1");
+    Label6 = Place<QLabel>(this, "Label6");
+    Label7 = Place<QLabel>(this, "Label7");
+    UD2 = Place<UpDown>(this, "UD2", kMinRounds, kMaxRounds, kDefaultRounds);
+    Option2 = Place<QRadioButton>(this, "Option2");
     Option1->setChecked(true);
     Text2->setEchoMode(QLineEdit::Password);
 }
 
 // Frame3, the BMP pane, and Frame4, its mode.
 void Form1::BuildBmpPane() {
-    Frame3 = Place<QGroupBox>(this, "Frame3", Twips(30, 2490, 7425, 1665),
-                              QStringLiteral("BMP化・BMPデータ取り出し"));
-    Label8 = Place<QLabel>(Frame3, "Label8", Twips(180, 270, 825, 195), QStringLiteral("ファイル名"));
-    Text1[2] = Place<PathBox>(Frame3, "Text1_2", Twips(1080, 240, 5235, 270));
-    Command1[2] =
-        Place<QPushButton>(Frame3, "Command1_2", Twips(6330, 240, 645, 285), QStringLiteral("参照"));
-    Frame4 = Place<QGroupBox>(Frame3, "Frame4", Twips(180, 600, 1755, 915), QStringLiteral("データ設定"));
-    Command3 = Place<QPushButton>(Frame3, "Command3", Twips(6030, 690, 1185, 285), QStringLiteral("開始"));
+    Frame3 = Place<QGroupBox>(this, "Frame3");
+    Label8 = Place<QLabel>(this, "Label8");
+    Text1[2] = Place<PathBox>(this, "Text1_2");
+    Command1[2] = Place<QPushButton>(this, "Command1_2");
+    Frame4 = Place<QGroupBox>(this, "Frame4");
+    Command3 = Place<QPushButton>(this, "Command3");
 
-    Option3 = Place<QRadioButton>(Frame4, "Option3", Twips(90, 240, 1305, 225), QStringLiteral("BMP化"));
-    Option4 =
-        Place<QRadioButton>(Frame4, "Option4", Twips(90, 480, 1515, 315), QStringLiteral("データ取り出し"));
+    Option3 = Place<QRadioButton>(this, "Option3");
+    Option4 = Place<QRadioButton>(this, "Option4");
     Option3->setChecked(true);
 }
 
@@ -215,28 +261,10 @@ void Form1::ApplyColours() {
 
 // What a screen reader says for each control: which path a box holds, what a button does.
 void Form1::NameForScreenReaders() {
-    const std::pair<QWidget*, const char*> names[] = {
-        {Text1[0], "元ファイルのパス"},
-        {Command1[0], "元ファイルを参照"},
-        {Text1[1], "後のファイル名のパス"},
-        {Command1[1], "後のファイル名を参照"},
-        {Command2, "暗号化・復号を開始"},
-        {Text2, "パスワード"},
-        {UD, "内部変化数"},
-        {UD2, "暗号化回数"},
-        {Option1, "暗号化"},
-        {Option2, "復号化"},
-        {Text1[2], "BMP化・データ取り出しをするファイルのパス"},
-        {Command1[2], "BMP化・データ取り出しをするファイルを参照"},
-        {Option3, "BMP化"},
-        {Option4, "データ取り出し"},
-        {Command3, "BMP化・データ取り出しを開始"},
-        {Command4, "閉じる"},
-        {Label9, "QuorvaneHP (ホームページを開く)"},
-        {RunProgress, "進行状況"},
-        {RunCancel, "処理を中止"},
-    };
-    for (const auto& [widget, name] : names) widget->setAccessibleName(QString::fromUtf8(name));
+    for (const LayoutControl& control : LayoutControls()) {
+        if (control.accessibleName.empty()) continue;
+        findChild<QWidget*>(Name(control.name))->setAccessibleName(Text(control.accessibleName));
+    }
 }
 
 }  // namespace angoka

@@ -69,8 +69,9 @@ private:
         queue_.push_back({.kind = RunStep::Kind::Question, .text = question, .buttons = buttons});
         onYes_ = std::move(then);
     }
-    void Run(std::function<Result(const Progress&)> work, std::function<void(const Result&, bool)> then) {
-        queue_.push_back({.kind = RunStep::Kind::Work, .work = std::move(work)});
+    void Run(std::function<Result(const Progress&)> work, std::function<void(const Result&, bool)> then,
+             std::optional<std::u16string> output = std::nullopt) {
+        queue_.push_back({.kind = RunStep::Kind::Work, .work = std::move(work), .output = std::move(output)});
         onFinished_ = std::move(then);
     }
 
@@ -265,7 +266,8 @@ private:
                 [this, output, doneMessage](const Result& result, bool) {
                     if (result.ok()) written_ = output;
                     EndRun(result, output, doneMessage);
-                });
+                },
+                output);
         };
         // Anything at the path counts, a link that leads nowhere too; a folder is refused by the
         // write itself, with its own message. The save dialog has asked already.

@@ -62,6 +62,10 @@ struct RunStep {
     QivgSettings settings{};
     bool swapCaption = false;
     bool succeeded = false;
+    // With Work: the file the work writes, as the user named it (the destination, the stored
+    // name's path, the BMP pane's output), so that a front end can get it ready before the work
+    // starts; none for work that writes nothing.
+    std::optional<std::u16string> output{};
     // With Done: the file the run wrote, as the user named it.
     std::optional<std::u16string> written{};
 };

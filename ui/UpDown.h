@@ -5,6 +5,8 @@
 // A screen reader sees a spin box with its value and range.
 #include <QWidget>
 
+#include "LayoutTable.h"
+
 class QToolButton;
 
 namespace angoka {
@@ -21,7 +23,7 @@ public:
     void setValue(int value);
     void stepBy(int steps) { setValue(value_ + steps); }
 
-    static constexpr int kPageStep = 5;
+    static constexpr int kPageStep = kUpDownPageStep;
 
 signals:
     void valueChanged(int value);

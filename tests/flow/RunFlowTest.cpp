@@ -63,7 +63,7 @@ std::vector<std::string> Drive(RunFlow& flow, Script script,
                 std::atomic<bool> cancel{false};
                 Progress progress;
                 progress.cancel = &cancel;
-                seen.push_back("work");
+                seen.push_back(step.output ? "work, writes " + ToUtf8(*step.output) : "work");
                 const Result result = step.work(progress);
                 flow.Finished(result, script.cancelDuringWork);
                 break;
@@ -149,15 +149,16 @@ TEST_F(Flow, TheBoxesAreCheckedInOrderBeforeTheRunGetsBusy) {
 TEST_F(Flow, AnEncryptionAndItsDecryptionUnderTheStoredName) {
     std::optional<std::u16string> written;
     EXPECT_EQ(Run(Pane(RunRequest::Kind::Encrypt, "a.txt", "a.qivg"), {}, &written),
-              (std::vector<std::string>{"busy, caption", "work", "done",
+              (std::vector<std::string>{"busy, caption", "work, writes " + P("a.qivg"), "done",
                                         "message: 完了\r\n" + P("a.qivg") + "に出力完了"}));
     EXPECT_EQ(written, FromUtf8(P("a.qivg")));
     fs::remove(dir_ / "a.txt");
 
-    EXPECT_EQ(Run(Pane(RunRequest::Kind::Decrypt, "a.qivg", "x.bin"), {.yes = {true}}, &written),
-              (std::vector<std::string>{"busy, caption", "work",
-                                        "question: 元のファイル名a.txtを検出しました。適応しますか？ -> yes",
-                                        "work", "done", "message: " + P("a.txt") + "に復号完了"}));
+    EXPECT_EQ(
+        Run(Pane(RunRequest::Kind::Decrypt, "a.qivg", "x.bin"), {.yes = {true}}, &written),
+        (std::vector<std::string>{
+            "busy, caption", "work", "question: 元のファイル名a.txtを検出しました。適応しますか？ -> yes",
+            "work, writes " + P("a.txt"), "done", "message: " + P("a.txt") + "に復号完了"}));
     EXPECT_EQ(written, FromUtf8(P("a.txt")));
     EXPECT_EQ(ReadFile(dir_ / "a.txt"), "hello");
 }
@@ -170,7 +171,8 @@ TEST_F(Flow, OtherNumbersAreOfferedAndTakenOnce) {
     EXPECT_EQ(Run(request, {.yes = {true, false}}),
               (std::vector<std::string>{"busy, caption", "work", offer + " -> yes", "settings -3/4", "work",
                                         "question: 元のファイル名a.txtを検出しました。適応しますか？ -> no",
-                                        "work", "done", "message: " + P("x.bin") + "に復号完了"}));
+                                        "work, writes " + P("x.bin"), "done",
+                                        "message: " + P("x.bin") + "に復号完了"}));
     EXPECT_EQ(ReadFile(dir_ / "x.bin"), "hello");
     EXPECT_EQ(Run(request, {.yes = {false}}),
               (std::vector<std::string>{"busy, caption", "work", offer + " -> no", "failed",
@@ -184,15 +186,15 @@ TEST_F(Flow, ReplacingAskesWithNoFirstAndNoKeepsTheFile) {
     EXPECT_EQ(Run(request), (std::vector<std::string>{"busy, caption", question + " -> no"}));
     EXPECT_EQ(ReadFile(dir_ / "b.qivg"), "old");
     EXPECT_EQ(Run(request, {.yes = {true}}),
-              (std::vector<std::string>{"busy, caption", question + " -> yes", "work", "done",
-                                        "message: 完了\r\n" + P("b.qivg") + "に出力完了"}));
+              (std::vector<std::string>{"busy, caption", question + " -> yes", "work, writes " + P("b.qivg"),
+                                        "done", "message: 完了\r\n" + P("b.qivg") + "に出力完了"}));
     EXPECT_NE(ReadFile(dir_ / "b.qivg"), "old");
 
     // The save dialog has asked already: no question while the box holds its path.
     WriteFile(dir_ / "b.qivg", "old");
     RunRequest agreed = request;
     agreed.replaceAgreed = agreed.destination;
-    EXPECT_EQ(Run(agreed), (std::vector<std::string>{"busy, caption", "work", "done",
+    EXPECT_EQ(Run(agreed), (std::vector<std::string>{"busy, caption", "work, writes " + P("b.qivg"), "done",
                                                      "message: 完了\r\n" + P("b.qivg") + "に出力完了"}));
 }
 
@@ -239,7 +241,7 @@ TEST_F(Flow, ExtractionAsksForTheExtensionAndACancelWritesNothing) {
     const std::string input = "input: " + P("w.") + "につける拡張子を入力してください(.は不必要) -> ";
     EXPECT_EQ(Run(request), (std::vector<std::string>{"busy", input + "cancelled"}));
     EXPECT_EQ(Run(request, {.inputs = {u"jpg"}}),
-              (std::vector<std::string>{"busy", input + "jpg", "work", "done"}));
+              (std::vector<std::string>{"busy", input + "jpg", "work, writes " + P("w.jpg"), "done"}));
     EXPECT_EQ(ReadFile(dir_ / "w.jpg"), "data");
 }
 

@@ -2,10 +2,10 @@
 # Builds the .deb, unpacks it and checks what a desktop needs from it with the desktop's own
 # validators: the files in their places, the desktop entry, the file type, the AppStream
 # data, the manual pages (and that each names every option and exit status that qivg's --help
-# prints in its language), qivg's catalogues, the icons.
+# prints in its language), qivg's catalogues, the icons, the browser page.
 #   check-package.sh BUILD_DIR SOURCE_DIR [QIVG_EXECUTABLE]
 # The window's files are expected when BUILD_DIR/bin/angoka exists; qivg's when the third
-# argument is given.
+# argument is given; the page when BUILD_DIR/web/angoka.html exists.
 set -euo pipefail
 build=$1 source=$2 qivg=${3:-}
 id=io.github.quorvane.angoka
@@ -67,9 +67,25 @@ if [[ -n $qivg ]]; then
     expected+=(share/locale/$language/LC_MESSAGES/qivg.mo)
   done
 fi
+page=share/angoka/angoka.html
+if [[ -f $build/web/angoka.html ]]; then
+  expected+=($page)
+fi
 for file in "${expected[@]}"; do
   [[ -f $root/$file ]] || fail "missing /usr/$file"
 done
+
+# The browser page: the one built, a single file of under 2 MiB that loads nothing from
+# anywhere and may not ask for anything.
+if [[ -f $root/$page ]]; then
+  cmp -s "$root/$page" "$build/web/angoka.html" || fail "/usr/$page is not the page built"
+  size=$(stat -c %s "$root/$page")
+  ((size < 2 * 1024 * 1024)) || fail "/usr/$page has $size bytes, not under 2 MiB"
+  grep -Eiq '<(script|link|img|iframe)[^>]* (src|href)="(https?:|//)' "$root/$page" &&
+    fail "/usr/$page loads something from the network"
+  grep -q "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';" "$root/$page" ||
+    fail "/usr/$page has no Content-Security-Policy that forbids every request"
+fi
 
 # Every drawn icon is the size its folder says.
 for png in "$root"/share/icons/hicolor/*/apps/$id.png; do
