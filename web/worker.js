@@ -7,6 +7,9 @@
 'use strict';
 
 const kWritesInFlight = 4;
+// What a work writes goes to the page in blocks this large: the user's file takes fewer, larger
+// writes faster (a quarter faster than 1 MiB ones in Chromium).
+const kWriteBlock = 4 << 20;
 // The source is read in blocks of kReadBlock, up to kReadAhead of them in front of the engine.
 const kReadBlock = 2 << 20;
 const kReadAhead = 4;
@@ -20,6 +23,8 @@ const files = [];    // the files chosen in the source boxes, by the box's index
 const waiting = new Map();
 let nextRequest = 1;
 let writes = [];         // the page's answers to the writes it has not taken yet
+let filling = null;      // {buffer, used}: the block of bytes being gathered for the page
+let reading = null;      // the run's source, read ahead
 const writeBuffers = [];  // buffers the page has given back
 
 // Asks the page something and waits for its answer.
@@ -37,21 +42,36 @@ function answer(id, value) {
   self.postMessage({type: 'reply', id, value});
 }
 
-// Bytes a work writes, copied out of the module's memory into a buffer of the pool: the page
-// takes them, and the work waits while too many are on their way.
+// Hands the gathered block to the page.
+function sendBlock() {
+  if (!filling) return;
+  const {buffer, used} = filling;
+  filling = null;
+  writes.push(ask('write', {bytes: new Uint8Array(buffer, 0, used)}, [buffer]));
+}
+
+// Bytes a work writes, copied out of the module's memory into blocks of the pool: the page takes
+// each block as it fills, and the work waits while too many are on their way.
 async function pageWrite(address, size) {
-  let buffer = writeBuffers.pop();
-  if (!buffer || buffer.byteLength < size) buffer = new ArrayBuffer(Math.max(size, kReadBlock));
-  const bytes = new Uint8Array(buffer, 0, size);
-  bytes.set(angoka.HEAPU8.subarray(address, address + size));
-  writes.push(ask('write', {bytes}, [buffer]));
+  for (let done = 0; done < size;) {
+    if (!filling) filling = {buffer: writeBuffers.pop() || new ArrayBuffer(kWriteBlock), used: 0};
+    const count = Math.min(size - done, kWriteBlock - filling.used);
+    new Uint8Array(filling.buffer, filling.used, count)
+        .set(angoka.HEAPU8.subarray(address + done, address + done + count));
+    filling.used += count;
+    done += count;
+    if (filling.used === kWriteBlock) sendBlock();
+  }
   let taken = true;
   while (writes.length >= kWritesInFlight) taken = (await writes.shift()) && taken;
   return taken ? size : -1;
 }
 
-// Progress after every chunk; now and then a turn of the worker's event loop, so that a 中止
-// reaches the work however long it goes without writing (a write waits for the page anyway).
+// Progress after every chunk, which says where the engine reads next: the work waits there until
+// that block has been read ahead, since reading it at once when the engine asks is several times
+// slower (a stream of the file fills blocks only while the worker waits). And now and then a turn
+// of the worker's event loop, so that a 中止 reaches the work however long it goes without writing
+// (a write waits for the page anyway).
 const turns = new MessageChannel();
 let nextTurn = null;
 let lastTurn = 0;
@@ -59,6 +79,7 @@ turns.port1.onmessage = () => nextTurn();
 
 async function pageProgress(done, total) {
   tell('progress', {done, total});
+  if (reading) await reading.ready(done);
   if (performance.now() - lastTurn < kTakeMessagesEvery) return;
   await new Promise((resolve) => {
     nextTurn = resolve;
@@ -94,6 +115,25 @@ class ReadAhead {
     this.wanted = 0;          // where the engine read last
     this.filling = false;
     this.streams = true;      // false where a file's stream cannot fill a buffer of its own
+    this.waiter = null;       // {start, resolve}: the work waits for the block at start
+  }
+
+  // Resolves once the block that holds `position` is read ahead, or cannot be by the stream.
+  ready(position) {
+    const start = position - (position % kReadBlock);
+    if (!this.streams || position >= this.file.size || this.blocks.has(start)) return Promise.resolve();
+    this.wanted = position;
+    const waited = new Promise((resolve) => { this.waiter = {start, resolve}; });
+    this.fill();
+    return waited;
+  }
+
+  // Lets the work go on: its block is there, or no more reading will bring it.
+  release(gaveUp) {
+    if (this.waiter && (gaveUp || this.blocks.has(this.waiter.start))) {
+      this.waiter.resolve();
+      this.waiter = null;
+    }
   }
 
   read(buffer, offset, length, position) {
@@ -154,12 +194,14 @@ class ReadAhead {
         }
         this.blocks.set(this.next, buffer.subarray(0, filled));
         this.next += kReadBlock;
+        this.release(false);
       }
     } catch (error) {
       this.streams = !(error instanceof TypeError);  // no stream of bytes here: read at once only
       this.next = -1;
     } finally {
       this.filling = false;
+      this.release(true);
     }
   }
 
@@ -171,6 +213,7 @@ class ReadAhead {
   }
 
   close() {
+    this.release(true);
     this.generation++;
     if (this.stream) this.stream.cancel().catch(() => {});
   }
@@ -189,6 +232,7 @@ function newRunFolder(file) {
     const node = WORKERFS.createNode(FS.lookupPath(folder).node, file.name, WORKERFS.FILE_MODE, 0, file,
                                      new Date(file.lastModified));
     source = new ReadAhead(file);
+    reading = source;
     node.stream_ops = Object.assign({}, WORKERFS.stream_ops, {
       read: (stream, buffer, offset, length, position) => {
         try {
@@ -205,6 +249,7 @@ function newRunFolder(file) {
 function removeRunFolder({folder, source}) {
   const FS = angoka.FS;
   if (source) source.close();
+  reading = null;
   FS.chdir('/');
   for (const name of FS.readdir(folder)) {
     if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
@@ -221,13 +266,18 @@ async function work(step) {
   }
   writes = [];
   const succeeded = await angoka.ccall('angoka_work', 'number', [], [], {async: true});
+  if (succeeded) sendBlock();  // the last bytes; a failed work's are not wanted
+  filling = null;
   let taken = true;
   for (const write of writes) taken = (await write) && taken;
   writes = [];
+  // Bytes still on their way when the engine finished may not reach the file: then the work did
+  // not succeed after all, and its file goes.
+  const keeping = succeeded && taken;
   let keepFailed = false;
   if (step.output !== undefined) {
-    const kept = await ask(succeeded && taken ? 'keep' : 'discard', {});
-    keepFailed = succeeded && !kept;
+    const kept = await ask(keeping ? 'keep' : 'discard', {});
+    keepFailed = succeeded && !(keeping && kept);
   }
   angoka._angoka_finished(keepFailed ? 1 : 0);
 }

@@ -148,10 +148,11 @@ class Page:
         """The road of browsers without the save dialog: outputs are downloaded."""
         self.driver.execute_script("delete window.showSaveFilePicker;")
 
-    def fake_save_dialog(self, hold_writes=False):
+    def fake_save_dialog(self, hold_writes=False, full=False):
         """A save dialog that picks a new file in memory and records what is done with it: the name
         it was offered, the bytes written, and whether the file was closed, aborted or removed.
-        With `hold_writes`, every write waits until window.releaseWrites()."""
+        With `hold_writes`, every write waits until window.releaseWrites(); when `full`, every write
+        fails as on a full disk."""
         self.driver.execute_script("""
             const picked = window.picked = {offered: [], chunks: [], closed: 0, aborted: 0, removed: 0};
             let release = null;
@@ -160,7 +161,11 @@ class Page:
             window.showSaveFilePicker = async (options) => {
               picked.offered.push(options.suggestedName);
               return {name: options.suggestedName, createWritable: async () => ({
-                write: async (bytes) => { await window.writesHeld; picked.chunks.push(new Uint8Array(bytes)); },
+                write: async (bytes) => {
+                  await window.writesHeld;
+                  if (%s) throw new DOMException('The disk is full', 'QuotaExceededError');
+                  picked.chunks.push(new Uint8Array(bytes));
+                },
                 close: async () => { picked.closed++; },
                 abort: async () => { picked.aborted++; },
               }),
@@ -168,7 +173,7 @@ class Page:
               getFile: async () => new File([], options.suggestedName),
               remove: async () => { picked.removed++; }};
             };
-        """ % ("true" if hold_writes else "false"))
+        """ % ("true" if hold_writes else "false", "true" if full else "false"))
 
     def picked(self):
         """What the fake save dialog recorded, the bytes joined."""

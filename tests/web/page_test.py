@@ -344,6 +344,17 @@ class Encryption(PageTest):
         page.press("OK")
         self.assertEqual(list(downloads(self.downloaded, ["a.txt.qivg"])), ["a.txt.qivg"])
 
+    def test_a_file_that_cannot_take_the_last_bytes_is_no_success(self):
+        # A small file's bytes reach the picked file only after the engine has finished: when the
+        # file refuses them, the run is a failure and nothing of it is left.
+        page = self.page
+        page.fake_save_dialog(full=True)
+        seen = self.encrypt(self.file("small.txt", b"a few bytes"), "pw", 0, 1)
+        self.assertEqual(len(seen), 1)
+        self.assertTrue(seen[0][0].startswith("ファイルの読み書きに失敗しました"), seen)
+        picked = page.picked()
+        self.assertEqual((picked["closed"], picked["aborted"], picked["removed"]), (0, 1, 1))
+
     def test_a_cancel_on_the_save_dialog_road_aborts_the_picked_file(self):
         page = self.page
         page.fake_save_dialog(hold_writes=True)
