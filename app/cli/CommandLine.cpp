@@ -330,8 +330,9 @@ std::string_view UsageProblem(const Options& options, const CLI::App& command) {
     }
     if (options.output && options.outputDir) return kOutputExcludesOutputDir;
     const bool oneFile = options.files.size() == 1 && !options.recursive;
-    if (std::count(options.files.begin(), options.files.end(), "-") > 1) return kStandardInputTwice;
-    if (options.ReadsStandardInput() && options.passwordFile == "-") return kStandardInputForBoth;
+    if (std::count(options.files.begin(), options.files.end(), kStandardStream) > 1)
+        return kStandardInputTwice;
+    if (options.ReadsStandardInput() && options.passwordFile == kStandardStream) return kStandardInputForBoth;
     if (options.output && !oneFile) return kOutputNeedsOneFile;
     if (options.name && !oneFile) return kNameNeedsOneFile;
     if (options.extension.empty() || options.extension.find('/') != std::string::npos) return kBadExtension;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FormatRules.h"
@@ -13,6 +14,10 @@
 namespace angoka::cli {
 
 enum class Command { Encrypt, Decrypt, Test, Wrap, Extract };
+
+// The name that stands for standard input as a FILE or a password file, and for standard output
+// as -o.
+inline constexpr std::string_view kStandardStream = "-";
 
 struct Options {
     Command command = Command::Encrypt;
@@ -30,9 +35,11 @@ struct Options {
     bool findSettings = false;                       // --find-settings
     std::string extension = ToUtf8(kQivgExtension);  // --ext
 
-    bool ToStandardOutput() const { return output && *output == "-"; }
+    bool ToStandardOutput() const { return output == kStandardStream; }
     // A FILE of "-": standard input.
-    bool ReadsStandardInput() const { return std::find(files.begin(), files.end(), "-") != files.end(); }
+    bool ReadsStandardInput() const {
+        return std::find(files.begin(), files.end(), kStandardStream) != files.end();
+    }
     // Whether the run may write a file's bytes to standard output (test writes only its lines).
     bool WritesBytesToStandardOutput() const {
         return command != Command::Test && (ToStandardOutput() || (ReadsStandardInput() && !output));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CommandLine.h"
+
 namespace angoka::cli {
 namespace fs = std::filesystem;
 namespace {
@@ -48,7 +50,7 @@ std::vector<FileJob> ListFiles(const FileListRequest& request) {
     std::vector<FileJob> jobs;
     Walker walker(request, jobs);
     for (const std::string& file : request.files) {
-        if (file == kStandardInputArgument) {
+        if (file == kStandardStream) {
             jobs.push_back({request.standardInputName, {}, {}, true});
             continue;
         }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -32,9 +31,6 @@ struct FileListRequest {
     // What standard input (a FILE "-") is called in messages.
     std::string standardInputName;
 };
-
-// The FILE that stands for standard input.
-inline constexpr std::string_view kStandardInputArgument = "-";
 
 // Files found in a folder come in name order, each folder's files before its subfolders.
 // Symbolic links, devices, FIFOs and sockets met on the way are skipped.

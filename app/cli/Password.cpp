@@ -67,7 +67,7 @@ std::string WithoutByteOrderMark(std::string line) {
 
 std::string FromPasswordFile(const std::string& path, const Console& console,
                              const std::atomic<bool>& cancel) {
-    if (path == "-") return WithoutByteOrderMark(ReadFirstLine(console.in, path, cancel));
+    if (path == kStandardStream) return WithoutByteOrderMark(ReadFirstLine(console.in, path, cancel));
     // Without blocking: opening a FIFO would otherwise wait, deaf to Ctrl-C, for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw FileFailure(path, errno);
@@ -107,7 +107,8 @@ std::string FirstLine(std::string_view bytes) {
 
 std::u16string ReadPassword(const Options& options, const Console& console, const std::atomic<bool>& cancel) {
     // "-" on a terminal means the user types it: then it is asked without echo.
-    const bool fromFile = options.passwordFile && !(*options.passwordFile == "-" && console.inIsTerminal);
+    const bool fromFile =
+        options.passwordFile && !(options.passwordFile == kStandardStream && console.inIsTerminal);
     const std::u16string password =
         FromUtf8(fromFile ? FromPasswordFile(*options.passwordFile, console, cancel)
                           : FromTerminal(options, console, cancel));
